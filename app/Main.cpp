@@ -1,0 +1,3 @@
+#include "app/ZAR_DEVApplication.h"
+
+START_JUCE_APPLICATION (ZAR_DEVApplication)

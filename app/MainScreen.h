@@ -1,0 +1,36 @@
+#pragma once
+
+#include "model/RackModel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// The window's single content component. It owns everything that lives as long as the window: the
+// shared rack model, the eight rack workers and the three panels. Construction and destruction run on
+// the message thread; the destructor stops the workers first and drops the model last, so no worker
+// thread or panel timer can touch a destroyed model.
+class MainScreen : public juce::Component
+{
+public:
+    static constexpr int width = 1185;
+    static constexpr int height = 338;
+    static constexpr int backgroundTop = 30;
+
+    MainScreen();
+    ~MainScreen() override;
+
+    void resized() override;
+    void paint (juce::Graphics&) override;
+
+    RackModel& getModel() { return *model; }
+
+private:
+    // Declaration order is construction order: the model first.
+    std::unique_ptr<RackModel> model;
+    // The eight rack workers and the channel strip, master section and setup panels are owned here,
+    // in that order, once they exist.
+    juce::Image background;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainScreen)
+};

@@ -1,0 +1,48 @@
+#include "app/ZAR_DEVApplication.h"
+
+#include "app/MainScreen.h"
+
+ZAR_DEVApplication::MainWindow::MainWindow (const juce::String&)
+{
+    static_assert (windowStyleFlags == 0x1A9);
+
+    setOpaque (true);
+    addToDesktop (windowStyleFlags);
+
+    mainScreen = std::make_shared<MainScreen>();
+    content = mainScreen.get();
+    content->setVisible (true);
+    addAndMakeVisible (content);
+
+    setSize (MainScreen::width, MainScreen::height);
+    setName ("Tarn 2260 ZAR");
+    centreWithSize (MainScreen::width, MainScreen::height);
+    setVisible (true);
+}
+
+ZAR_DEVApplication::MainWindow::~MainWindow()
+{
+    removeChildComponent (content);
+    content = nullptr;
+    mainScreen.reset();
+}
+
+void ZAR_DEVApplication::MainWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xFF313235));
+}
+
+void ZAR_DEVApplication::MainWindow::userTriedToCloseWindow()
+{
+    juce::JUCEApplication::quit();
+}
+
+void ZAR_DEVApplication::initialise (const juce::String&)
+{
+    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+}
+
+void ZAR_DEVApplication::shutdown()
+{
+    mainWindow.reset();
+}

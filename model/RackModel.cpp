@@ -1,0 +1,98 @@
+#include "model/RackModel.h"
+
+void RackModel::reset()
+{
+    for (auto& channel : holdConsumed)
+        channel = 0;
+
+    for (auto& rack : signalLeds)
+        for (auto& led : rack)
+            led = 0;
+
+    for (int r = 0; r < rackIndexCount; ++r)
+    {
+        if (r < rackSlotCount)
+            savedMacAddress[r] = {};
+
+        auto& record = racks[r];
+
+        for (auto& v : record.values)
+            v = 0;
+
+        record.deviceName = {};
+        record.address = juce::String();
+        record.macAddress = {};
+
+        for (int c = 0; c < channelCount; ++c)
+        {
+            record.channelLabel[c] = r == noRack ? juce::String() : "Channel " + juce::String (c + 1);
+            record.channelNotes[c] = r == noRack ? juce::String() : juce::String ("Notes/Comments");
+        }
+
+        reconnectRequest[r] = 0;
+        infoRequest[r] = 0;
+        justConnected[r] = 0;
+        globalsPushRequest[r] = 0;
+        discoveryIndex[r] = -1;
+        slotOfEntry[r] = -1;
+        entryOfButton[r] = -1;
+    }
+
+    for (auto& rack : changeFlags)
+        for (auto& flag : rack)
+            flag = 0;
+
+    channelPanelRefresh = 1;
+    selectedRack = noRack;
+    rackCount = 0;
+    actionRequest = 0;
+}
+
+int RackModel::flagSlotOf (int parameter)
+{
+    if (parameter >= 0 && parameter < Param::channelParameterCount)
+        return parameter % channelCount;
+
+    if (parameter >= Param::channelParameterCount && parameter < Param::spare)
+        return rackWideFlag;
+
+    return 0;
+}
+
+void RackModel::toggleValue (int parameter, int rack)
+{
+    if (! rackSelected())
+        return;
+
+    auto& v = racks[rack].values[parameter];
+    v = v <= 0 ? 1 : 0;
+    markChanged (parameter, rack);
+}
+
+void RackModel::cycleValue (int parameter, int count, int rack)
+{
+    if (! rackSelected())
+        return;
+
+    auto& v = racks[rack].values[parameter];
+    const int next = v + 1;
+    v = next >= count ? 0 : next;
+    markChanged (parameter, rack);
+}
+
+void RackModel::setValue (int parameter, int value, int rack)
+{
+    if (! rackSelected())
+        return;
+
+    racks[rack].values[parameter] = value;
+    markChanged (parameter, rack);
+}
+
+int RackModel::valueOf (int parameter) const
+{
+    if (parameter < 0 || parameter >= Param::valueCount)
+        return 0;
+
+    return racks[selectedRack].values[parameter];
+}

@@ -1,0 +1,14 @@
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+// The core tests run with the framework's message manager in place, as its thread and connection
+// classes expect; no window system is touched.
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+    juce::MessageManager::getInstance();
+    const int result = RUN_ALL_TESTS();
+    juce::DeletedAtShutdown::deleteAll();
+    juce::MessageManager::deleteInstance();
+    return result;
+}

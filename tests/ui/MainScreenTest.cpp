@@ -1,0 +1,48 @@
+#include "app/MainScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+TEST (MainScreen, BuildsWithTheResetModelAndTheWindowSize)
+{
+    MainScreen screen;
+    auto& model = screen.getModel();
+
+    EXPECT_EQ (screen.getWidth(), 1185);
+    EXPECT_EQ (screen.getHeight(), 338);
+    EXPECT_EQ (model.selectedRack, noRack);
+    EXPECT_EQ (model.rackCount, 0);
+    for (int s = 0; s < rackSlotCount; ++s)
+        EXPECT_EQ (model.discoveryIndex[s], -1);
+}
+
+TEST (MainScreen, PaintsTheFrontPanelBackgroundBelowTheTopStrip)
+{
+    MainScreen screen;
+    const auto snapshot = screen.createComponentSnapshot (screen.getLocalBounds(), true, 1.0f);
+
+    // The background starts at y = 30; above it the main screen paints nothing of its own.
+    EXPECT_EQ (snapshot.getPixelAt (600, 10).getAlpha(), 0);
+    EXPECT_EQ (snapshot.getPixelAt (600, 29).getAlpha(), 0);
+
+    for (const auto& point : { juce::Point<int> (0, 30), { 600, 120 }, { 1183, 246 } })
+    {
+        const auto pixel = snapshot.getPixelAt (point.x, point.y);
+        EXPECT_EQ (pixel.getAlpha(), 255) << point.toString();
+        EXPECT_LT (pixel.getBrightness(), 0.5f) << point.toString(); // a dark rack front
+    }
+
+    // Nothing is drawn right of the 1184-pixel picture or below it.
+    EXPECT_EQ (snapshot.getPixelAt (1184, 100).getAlpha(), 0);
+    EXPECT_EQ (snapshot.getPixelAt (600, 247).getAlpha(), 0);
+}
+
+TEST (MainScreen, TearsDownWithinTheDeadline)
+{
+    const auto start = std::chrono::steady_clock::now();
+    {
+        MainScreen screen;
+    }
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (12));
+}

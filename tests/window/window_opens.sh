@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Starts the application in a real window under Xvfb and checks its title, its client size and that
+# the front-panel background is drawn. Exit 77 (skipped) where Xvfb is not installed.
+set -u
+app="$1"
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwininfo >/dev/null || exit 77
+
+work="$(mktemp -d)"
+display=":$((200 + RANDOM % 500))"
+cleanup() {
+  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1600x900x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY="$display" HOME="$work"
+
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$app" --sweep 127.0.0.1 >"$work/app.log" 2>&1 &
+app_pid=$!
+
+window=""
+for _ in $(seq 300); do
+  window="$(xdotool search --name '^Tarn 2260 ZAR$' 2>/dev/null | head -1)"
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "no window titled 'Tarn 2260 ZAR'"; cat "$work/app.log"; exit 1; }
+
+info="$(xwininfo -id "$window")"
+width="$(awk '/Width:/ {print $2}' <<<"$info")"
+height="$(awk '/Height:/ {print $2}' <<<"$info")"
+[ "$width" = 1185 ] && [ "$height" = 338 ] || { echo "window is ${width}x${height}, expected 1185x338"; exit 1; }
+
+# The background: dark anodised panel, not the window's plain fill colour, once it is painted.
+for _ in $(seq 50); do
+  pixel="$(import -silent -window "$window" -crop 1x1+600+150 -depth 8 txt:- 2>/dev/null | tail -1)"
+  case "$pixel" in *"#313235"*|"") sleep 0.1 ;; *) break ;; esac
+done
+case "$pixel" in
+  *"#313235"*|"") echo "background not drawn: $pixel"; exit 1 ;;
+esac
+echo "window ${width}x${height}, background pixel: $pixel"
