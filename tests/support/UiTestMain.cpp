@@ -1,11 +1,25 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
+
 // Component tests: the framework's GUI parts are initialised once for the whole run; no window is put
-// on a desktop.
+// on a desktop. The process gets a home folder of its own, so that no test reads or writes the user's
+// real data folder (settings, label files) or documents folder.
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI framework;
-    return RUN_ALL_TESTS();
+
+    const auto home = juce::File::createTempFile ("tarn-ui-home");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI framework;
+        result = RUN_ALL_TESTS();
+    }
+
+    home.deleteRecursively();
+    return result;
 }

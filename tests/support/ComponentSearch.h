@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+// Finds components by their component names ("okButton", "newChName 0"), depth first, in child
+// order, so that tests can drive a panel through its own child components.
+template <typename Type = juce::Component>
+std::vector<Type*> findAllChildren (juce::Component& parent, const juce::String& name)
+{
+    std::vector<Type*> found;
+
+    for (auto* child : parent.getChildren())
+    {
+        if (child->getName() == name)
+            if (auto* typed = dynamic_cast<Type*> (child))
+                found.push_back (typed);
+
+        for (auto* inner : findAllChildren<Type> (*child, name))
+            found.push_back (inner);
+    }
+
+    return found;
+}
+
+template <typename Type = juce::Component>
+Type* findChild (juce::Component& parent, const juce::String& name, size_t index = 0)
+{
+    const auto found = findAllChildren<Type> (parent, name);
+    return index < found.size() ? found[index] : nullptr;
+}
+
+// Lets the message loop run until the condition holds or the deadline passes; returns the condition.
+template <typename Condition>
+bool runLoopUntil (Condition condition, int deadlineMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) deadlineMs;
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    return condition();
+}
+
+// Lets the message loop run for a while (for "nothing happens" checks, never as an assertion of time).
+inline void runLoopFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
