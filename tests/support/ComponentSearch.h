@@ -46,3 +46,41 @@ inline void runLoopFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
+
+// Mouse events in the middle of a component, as the framework's mouse dispatch delivers them.
+inline juce::MouseEvent mouseEventAtCentre (juce::Component& component, juce::ModifierKeys mods)
+{
+    const auto centre = component.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), centre, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &component, &component, now, centre, now, 1, false };
+}
+
+inline void pressMouse (juce::Component& component)
+{
+    component.mouseDown (mouseEventAtCentre (component, juce::ModifierKeys::leftButtonModifier));
+}
+
+inline void releaseMouse (juce::Component& component)
+{
+    component.mouseUp (mouseEventAtCentre (component, {}));
+}
+
+inline void clickWithMouse (juce::Component& component)
+{
+    pressMouse (component);
+    releaseMouse (component);
+}
+
+// Edits a label the way a user does: opens its editor, puts the text in, and presses Return.
+inline void typeIntoLabel (juce::Label& label, const juce::String& text)
+{
+    label.showEditor();
+    auto* editor = label.getCurrentTextEditor();
+    if (editor == nullptr)
+        return;
+
+    editor->setText (text);
+    editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    runLoopUntil ([&label] { return label.getCurrentTextEditor() == nullptr; });
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "discovery/Options.h"
+#include "model/RackModel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+
+// The transparent layer behind the front panels: the rack buttons and Save, Load, Setup and Lock along
+// the top; the channel name and notes fields and the store label along the bottom. It owns the network
+// control panel and shows it in the "Setup" dialog, and it runs the application's housekeeping on its
+// timers: info requests, the rack-wide push after a rack connects, the per-rack label files, the field
+// refresh. Message thread only; the rack workers read the flags and values it writes.
+class ScreenOptions : public juce::Component,
+                      private juce::Button::Listener,
+                      private juce::Label::Listener,
+                      private juce::MultiTimer
+{
+public:
+    // owner: the component the Setup dialog is centred on (the main screen).
+    ScreenOptions (juce::Component* owner, RackModel* model);
+    ~ScreenOptions() override;
+
+    void paint (juce::Graphics&) override {}
+    void resized() override {}
+    bool keyPressed (const juce::KeyPress&) override;
+
+    Options& getOptions() { return *options; }
+
+    static const char* const invalidTextTitle;
+    static const char* const invalidTextMessage;
+
+private:
+    enum TimerId
+    {
+        refreshTimer = 0,       // 100 ms: rack buttons, fields, new connections
+        infoTimer = 1,          // 1 s: every slot is asked for its state
+        pushTimer = 2,          // 2 s after a connection: rack-wide settings pushed
+        storeLabelTimer = 4,    // 2.5 s after a failed store operation: the label is blanked
+        labelFilesTimer = 5     // 1 s: per-rack label files
+    };
+
+    void buttonClicked (juce::Button*) override;
+    void labelTextChanged (juce::Label*) override;
+    void timerCallback (int timerId) override;
+
+    void refreshTick();
+    void pushRackWideSettings();
+    void selectRackOfButton (int button);
+    void toggleLock();
+    void openSetupDialog();
+    void closeSetupDialog();
+
+    juce::Component* const owner;
+    RackModel& model;
+
+    juce::TextButton saveButton { "Save" }, loadButton { "Load" }, setupButton { "Setup" }, lockButton { "Lock" };
+    std::array<juce::TextButton, rackSlotCount> rackButtons;
+    std::unique_ptr<Options> options;
+    juce::Label storeLabel { "  " };
+    std::int32_t lastSelected = 255;   // forces a field refresh at the first tick
+    bool fieldsRefresh = false;
+    std::array<std::unique_ptr<juce::Label>, channelCount> nameFields, notesFields;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScreenOptions)
+};

@@ -1,0 +1,306 @@
+#include "setup/ScreenOptions.h"
+
+#include "support/ComponentSearch.h"
+#include "support/RecordingPresenter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct SetupPanel : testing::Test
+    {
+        RecordingPresenter presenter;
+        juce::Component owner;
+        RackModel model;
+        std::unique_ptr<ScreenOptions> panel = std::make_unique<ScreenOptions> (&owner, &model);
+
+        juce::TextButton& button (const char* name, size_t index = 0)
+        {
+            return *findChild<juce::TextButton> (*panel, name, index);
+        }
+
+        juce::Label& nameField (int c) { return *findChild<juce::Label> (*panel, "newChName " + juce::String (c)); }
+        juce::Label& notesField (int c) { return *findChild<juce::Label> (*panel, "newNotesName " + juce::String (c)); }
+
+        // Three assigned racks as the slot assignment leaves them: buttons in name order 1, 0, 2.
+        void assignThreeRacks()
+        {
+            const char* names[] = { "Rack 12", "Rack 3x", "Studio" };
+            for (int s = 0; s < 3; ++s)
+            {
+                model.racks[s].deviceName = names[s];
+                model.racks[s].macAddress = "00:00:00:00:00:1" + juce::String (s);
+                model.slotOfEntry[s] = s;
+                model.discoveryIndex[s] = s;
+            }
+            model.entryOfButton[0] = 1;
+            model.entryOfButton[1] = 0;
+            model.entryOfButton[2] = 2;
+            model.rackCount = 3;
+            model.selectedRack = 0;
+        }
+
+        void selectRack (int rack)
+        {
+            model.selectedRack = rack;
+            runLoopUntil ([&] { return nameField (0).getText() == model.racks[rack].channelLabel[0]; });
+        }
+    };
+
+    struct Bounds
+    {
+        const char* name;
+        size_t index;
+        juce::Rectangle<int> bounds;
+        juce::uint32 colour, text;
+    };
+}
+
+TEST_F (SetupPanel, TopButtonsSitAtTheirPlacesInTheirColours)
+{
+    const Bounds table[] = {
+        { "Save", 0, { 999, 2, 41, 26 }, 0xff8b0000, 0xffffffff },
+        { "Load", 0, { 1043, 2, 41, 26 }, 0xff008000, 0xffffffff },
+        { "Setup", 0, { 1089, 2, 55, 26 }, 0xff2f5779, 0xffffffff },
+        { "Lock", 0, { 1147, 2, 37, 26 }, 0xffdaa520, 0xff000000 },
+        { "Rack", 0, { 79, 2, 105, 26 }, 0xff2f3844, 0xffd8d9db },
+        { "Rack", 7, { 79 + 116 * 7, 2, 105, 26 }, 0xff2f3844, 0xffd8d9db },
+    };
+
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (juce::String (row.name) + " " + juce::String ((int) row.index));
+        auto& b = button (row.name, row.index);
+        EXPECT_EQ (b.getBounds(), row.bounds);
+        EXPECT_EQ (b.findColour (juce::TextButton::buttonColourId), juce::Colour (row.colour));
+        EXPECT_EQ (b.findColour (juce::TextButton::textColourOffId), juce::Colour (row.text));
+        EXPECT_EQ (b.getButtonText(), row.name);
+    }
+
+    EXPECT_EQ (findAllChildren<juce::TextButton> (*panel, "Rack").size(), 8u);
+    for (auto* rackButton : findAllChildren<juce::TextButton> (*panel, "Rack"))
+        EXPECT_FALSE (rackButton->isVisible());
+}
+
+TEST_F (SetupPanel, FieldsAndStoreLabelAreBuiltAsTheBottomStrip)
+{
+    for (int c = 0; c < channelCount; ++c)
+    {
+        SCOPED_TRACE (c);
+        auto& name = nameField (c);
+        auto& notes = notesField (c);
+        EXPECT_EQ (name.getBounds(), juce::Rectangle<int> (74 + 116 * c, 253, 115, 27));
+        EXPECT_EQ (notes.getBounds(), juce::Rectangle<int> (74 + 116 * c, 285, 115, 50));
+        EXPECT_EQ (name.getFont().getHeight(), 17.0f);
+        EXPECT_EQ (notes.getFont().getHeight(), 16.0f);
+        EXPECT_EQ (name.getJustificationType(), juce::Justification (juce::Justification::centred));
+        EXPECT_EQ (notes.getJustificationType(), juce::Justification (juce::Justification::topLeft));
+        for (auto* field : { &name, &notes })
+        {
+            EXPECT_TRUE (field->isEditableOnSingleClick());
+            EXPECT_TRUE (field->isEditableOnDoubleClick());
+            EXPECT_FALSE (field->doesLossOfFocusDiscardChanges());
+            EXPECT_EQ (field->findColour (juce::Label::textColourId), juce::Colour (0xffd3d3d3));
+            EXPECT_EQ (field->findColour (juce::Label::outlineColourId), juce::Colour (0xff555555));
+            EXPECT_EQ (field->getText(), "");
+        }
+    }
+
+    auto& storeLabel = *findChild<juce::Label> (*panel, "  ");
+    EXPECT_EQ (storeLabel.getBounds(), juce::Rectangle<int> (1013, 259, 159, 45));
+    EXPECT_EQ (storeLabel.getText(), " ");
+    EXPECT_EQ (storeLabel.findColour (juce::Label::textColourId), juce::Colour (0xfff0f8ff));
+    EXPECT_EQ (panel->getChildren().getFirst(), &storeLabel);   // behind its siblings
+}
+
+TEST_F (SetupPanel, RackButtonsFollowTheAssignedRacksAndSelectOnMouseDown)
+{
+    assignThreeRacks();
+    ASSERT_TRUE (runLoopUntil ([&] { return button ("Rack", 2).isVisible(); }));
+
+    for (size_t n = 0; n < 8; ++n)
+        EXPECT_EQ (button ("Rack", n).isVisible(), n < 3) << n;
+
+    // Button n shows the device of entryOfButton[n]; the selected rack's button is highlighted.
+    EXPECT_EQ (button ("Rack", 0).getButtonText(), "Rack 3x");
+    EXPECT_EQ (button ("Rack", 1).getButtonText(), "Rack 12");
+    EXPECT_EQ (button ("Rack", 2).getButtonText(), "Studio");
+    EXPECT_EQ (button ("Rack", 1).findColour (juce::TextButton::buttonColourId), juce::Colour (0xff2f5779));
+    EXPECT_EQ (button ("Rack", 0).findColour (juce::TextButton::buttonColourId), juce::Colour (0xff2f3844));
+
+    model.channelPanelRefresh = 0;
+    auto& first = button ("Rack", 0);
+    pressMouse (first);   // acts on the press, before any release
+    EXPECT_EQ (model.selectedRack, 1);
+    EXPECT_EQ (model.channelPanelRefresh, 1);
+    model.selectedRack = 0;
+    releaseMouse (first);   // the release does not act again
+    runLoopFor (50);
+    EXPECT_EQ (model.selectedRack, 0);
+    model.selectedRack = 1;
+
+    EXPECT_TRUE (runLoopUntil ([&] {
+        return first.findColour (juce::TextButton::buttonColourId) == juce::Colour (0xff2f5779);
+    }));
+    EXPECT_EQ (button ("Rack", 1).findColour (juce::TextButton::buttonColourId), juce::Colour (0xff2f3844));
+
+    // After a pass that assigned nothing the buttons hide again.
+    model.rackCount = 0;
+    for (int n = 0; n < rackIndexCount; ++n)
+        model.entryOfButton[n] = -1;
+    EXPECT_TRUE (runLoopUntil ([&] { return ! button ("Rack", 0).isVisible(); }));
+}
+
+TEST_F (SetupPanel, NameAndNotesTextIsValidated)
+{
+    struct Case
+    {
+        const char* text;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { "Kick In", true },
+        { "", true },
+        { "abcXYZ 0189 -_/.*()", true },
+        { "Rack 8 mic", true },
+        { "rack 3 mic", true },
+        { "Rack 3 mic", false },
+        { "Rack 0", false },
+        { "Rack 7", false },
+        { "Rack3", true },
+        { "a,b", false },
+        { "a:b", false },
+        { "<#Rack", false },
+        { "line\nbreak", false },
+        { "Caf\xc3\xa9", false },
+    };
+
+    assignThreeRacks();
+    selectRack (2);
+
+    for (const auto& c : cases)
+    {
+        for (const bool notes : { false, true })
+        {
+            const auto text = juce::String::fromUTF8 (c.text);
+            SCOPED_TRACE ((notes ? "notes: " : "name: ") + text.quoted());
+            presenter.messageBoxes.clear();
+            auto& field = notes ? notesField (3) : nameField (3);
+            auto& stored = notes ? model.racks[2].channelNotes[3] : model.racks[2].channelLabel[3];
+            stored = "Before";
+            field.setText ("Before", juce::dontSendNotification);
+
+            typeIntoLabel (field, text);
+
+            if (c.accepted)
+            {
+                EXPECT_EQ (stored, text);
+                EXPECT_EQ (field.getText(), text);
+                EXPECT_TRUE (presenter.messageBoxes.empty());
+            }
+            else
+            {
+                EXPECT_EQ (stored, "Before");
+                EXPECT_EQ (field.getText(), "Before");   // put back
+                ASSERT_EQ (presenter.messageBoxes.size(), 1u);
+                EXPECT_EQ (presenter.messageBoxes[0].title, "Invalid Characters/Text");
+                EXPECT_EQ (presenter.messageBoxes[0].message,
+                           "Label/Notes cannot contain reserved characters/text. Please only use alpha-numeric "
+                           "characters and (space)  (dash) - (underscore) _ (slash) / (period) . (asterix) * "
+                           "(brackets) ( )");
+            }
+
+            // Labels and notes are never sent to a rack.
+            for (int k = 0; k < rackIndexCount; ++k)
+                EXPECT_EQ (model.changeFlags[2][k], 0);
+        }
+    }
+}
+
+TEST_F (SetupPanel, EditsWithoutASelectedRackAreNeitherStoredNorRevertedUntilTheNextSelection)
+{
+    ASSERT_TRUE (runLoopUntil ([&] { return nameField (0).isEnabled(); }));
+    typeIntoLabel (nameField (0), "Rack 1 bad");
+    EXPECT_EQ (nameField (0).getText(), "Rack 1 bad");
+    EXPECT_TRUE (presenter.messageBoxes.empty());
+    for (int r = 0; r < rackIndexCount; ++r)
+        EXPECT_NE (model.racks[r].channelLabel[0], "Rack 1 bad");
+
+    model.racks[1].channelLabel[0] = "Snare";
+    selectRack (1);
+    EXPECT_EQ (nameField (0).getText(), "Snare");
+    EXPECT_EQ (notesField (0).getText(), "Notes/Comments");
+
+    selectRack (noRack);
+    EXPECT_EQ (nameField (0).getText(), "");
+}
+
+TEST_F (SetupPanel, LockTogglesTheSelectedRackOrOnlyTheSpareRecord)
+{
+    auto& lock = button ("Lock");
+
+    lock.triggerClick();
+    ASSERT_TRUE (runLoopUntil ([&] { return model.racks[noRack].values[Param::unitLock] == 1; }));
+    EXPECT_EQ (model.changeFlags[noRack][rackWideFlag], 1);
+    for (int s = 0; s < rackSlotCount; ++s)
+    {
+        EXPECT_EQ (model.racks[s].values[Param::unitLock], 0);
+        for (int k = 0; k < rackIndexCount; ++k)
+            EXPECT_EQ (model.changeFlags[s][k], 0);
+    }
+
+    model.selectedRack = 2;
+    lock.triggerClick();
+    ASSERT_TRUE (runLoopUntil ([&] { return model.racks[2].values[Param::unitLock] == 1; }));
+    EXPECT_EQ (model.changeFlags[2][rackWideFlag], 1);
+
+    model.changeFlags[2][rackWideFlag] = 0;
+    lock.triggerClick();
+    ASSERT_TRUE (runLoopUntil ([&] { return model.racks[2].values[Param::unitLock] == 0; }));
+    EXPECT_EQ (model.changeFlags[2][rackWideFlag], 1);
+}
+
+TEST_F (SetupPanel, SetupOpensTheNetworkPanelInADialogThatDoesNotOwnIt)
+{
+    for (int i = 0; i < 2; ++i)
+        button ("Setup").triggerClick();
+    ASSERT_TRUE (runLoopUntil ([&] { return presenter.launched.size() == 2; }));
+
+    for (const auto& dialog : presenter.launched)
+    {
+        EXPECT_EQ (dialog.title, "Setup");
+        EXPECT_EQ (dialog.content, &panel->getOptions());
+        EXPECT_FALSE (dialog.contentOwned);
+        EXPECT_EQ (dialog.background, juce::Colours::black);
+        EXPECT_EQ (dialog.centredOn, &owner);
+        EXPECT_TRUE (dialog.escapeCloses);
+        EXPECT_FALSE (dialog.nativeTitleBar);
+        EXPECT_FALSE (dialog.resizable);
+    }
+}
+
+TEST_F (SetupPanel, EverySlotIsAskedForItsStateEverySecond)
+{
+    EXPECT_TRUE (runLoopUntil ([&] {
+        for (int s = 0; s < rackSlotCount; ++s)
+            if (model.infoRequest[s] == 0)
+                return false;
+        return true;
+    }));
+    EXPECT_EQ (model.infoRequest[noRack], 0);
+}
+
+TEST_F (SetupPanel, RacksConnectingWithinTwoSecondsArePushedTogether)
+{
+    model.justConnected[0] = 1;
+    runLoopFor (300);
+    model.justConnected[3] = 1;
+
+    ASSERT_TRUE (runLoopUntil ([&] { return model.globalsPushRequest[0] == 1; }, 10000));
+    EXPECT_EQ (model.globalsPushRequest[3], 1);
+    EXPECT_EQ (model.justConnected[0], 0);
+    EXPECT_EQ (model.justConnected[3], 0);
+    for (int s : { 1, 2, 4, 5, 6, 7 })
+        EXPECT_EQ (model.globalsPushRequest[s], 0);
+}
