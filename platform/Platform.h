@@ -15,4 +15,14 @@ namespace Platform
 
     // The calling thread's name as the system reports it (empty where it cannot be read).
     juce::String currentThreadName();
+
+    // Where the companion console-control program is installed:
+    //   Windows: C:/Program Files (x86)/Tarn/Tarn 5190/app/Tarn 5190.exe
+    //   macOS:   /Applications/Tarn 5190.app (an application bundle)
+    //   Linux:   /opt/tarn/tarn-5190/bin/tarn-5190 (the usual place of an add-on package's program)
+    juce::File consoleControlProgram();
+
+    // Starts the program with no arguments when it is installed there; nothing happens, and false is
+    // returned, when it is missing.
+    bool startConsoleControlProgram (const juce::File& program = consoleControlProgram());
 }
