@@ -152,9 +152,6 @@ void MicScreen::sliderValueChanged (juce::Slider* slider)
 
 void MicScreen::buttonClicked (juce::Button* clicked)
 {
-    if (! model->rackSelected())
-        return;
-
     const auto index = buttons.indexOf (dynamic_cast<ButtonLit*> (clicked));
 
     if (index < 0)
@@ -162,18 +159,23 @@ void MicScreen::buttonClicked (juce::Button* clicked)
 
     const auto parameter = buttons[index]->parameterIndex;
     const auto c = RackModel::channelOf (parameter);
+
+    // The release that ends a long press has already been acted on. It is used up even while no rack
+    // is selected, so that it cannot swallow a later click.
+    if (isParameterOfKind (parameter, Param::phase) && model->holdConsumed[c] != 0)
+    {
+        model->holdConsumed[c] = 0;
+        return;
+    }
+
+    if (! model->rackSelected())
+        return;
+
     const int r = model->selectedRack;
     const int input = model->racks[r].values[Param::inputSelect + c];
 
     if (isParameterOfKind (parameter, Param::phase))
     {
-        // The release that ends a long press has already been acted on.
-        if (model->holdConsumed[c] != 0)
-        {
-            model->holdConsumed[c] = 0;
-            return;
-        }
-
         model->cycleValue (Param::inputSelect + c, inputKinds, r);
         applyInputInterlock (c);
     }
@@ -210,8 +212,6 @@ void MicScreen::buttonStateChanged (juce::Button* changed)
 
     if (changed->getState() == juce::Button::buttonDown)
     {
-        // A new press starts clean, even if an earlier long press ended without its click.
-        model->holdConsumed[c] = 0;
         pressedChannel = c;
         startTimer (longPressTimer, longPressMs);
     }

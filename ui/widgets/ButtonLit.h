@@ -19,8 +19,6 @@ public:
 
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 
-    const juce::Image& getOnUpFace() const { return onUp; }
-
     const bool unbound;          // true when parameterIndex is -1
     RackModel& model;            // kept for the owner; the button itself never reads it
     const int tag;               // chosen by the owner
