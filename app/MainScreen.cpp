@@ -5,17 +5,28 @@
 MainScreen::MainScreen()
     : model (std::make_unique<RackModel>())
 {
+    channelPanel = std::make_unique<MicScreen> (this, model.get());
+    masterPanel = std::make_unique<MasterScreen> (this, model.get());
+
+    // Becoming visible starts each panel's refresh timer.
+    addAndMakeVisible (*channelPanel);
+    addAndMakeVisible (*masterPanel);
+
     setSize (width, height);
 }
 
 MainScreen::~MainScreen()
 {
     background = {};
+    masterPanel.reset();
+    channelPanel.reset();
     model.reset();
 }
 
 void MainScreen::resized()
 {
+    channelPanel->setBounds (0, backgroundTop, 1000, 217);
+    masterPanel->setBounds (1000, backgroundTop, 182, 217);
 }
 
 void MainScreen::paint (juce::Graphics& g)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/RackModel.h"
+#include "ui/MasterScreen.h"
+#include "ui/MicScreen.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,12 +26,16 @@ public:
     void paint (juce::Graphics&) override;
 
     RackModel& getModel() { return *model; }
+    MicScreen& getChannelPanel() { return *channelPanel; }
+    MasterScreen& getMasterPanel() { return *masterPanel; }
 
 private:
     // Declaration order is construction order: the model first.
     std::unique_ptr<RackModel> model;
-    // The eight rack workers and the channel strip, master section and setup panels are owned here,
-    // in that order, once they exist.
+    // The eight rack workers come here, before the panels.
+    std::unique_ptr<MicScreen> channelPanel;
+    std::unique_ptr<MasterScreen> masterPanel;
+    // The setup panel comes here, after the master section panel.
     juce::Image background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainScreen)

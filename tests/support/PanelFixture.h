@@ -1,0 +1,65 @@
+#pragma once
+
+#include "model/RackModel.h"
+#include "support/RepaintCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A panel on its own, driven tick by tick: the test calls the refresh timer's callback itself. Rack 0
+// is selected unless a test selects otherwise.
+template <typename Panel, int width>
+struct PanelFixture : ::testing::Test
+{
+    PanelFixture()
+    {
+        panel.setBounds (0, 0, width, 217);
+        model.selectedRack = 0;
+        tick();
+    }
+
+    void tick() { panel.timerCallback (Panel::refreshTimer); }
+
+    int value (int parameter, int rack = 0) const { return model.racks[rack].values[parameter]; }
+    void setValue (int parameter, int newValue, int rack = 0) { model.racks[rack].values[parameter] = newValue; }
+    bool flagged (int flagSlot, int rack = 0) const { return model.changeFlags[rack][flagSlot] != 0; }
+
+    void clearFlags()
+    {
+        for (auto& rack : model.changeFlags)
+            for (auto& flag : rack)
+                flag = 0;
+    }
+
+    bool anyValueOrFlagSet() const
+    {
+        for (int r = 0; r < rackIndexCount; ++r)
+        {
+            for (const auto& v : model.racks[r].values)
+                if (v != 0)
+                    return true;
+
+            for (const auto& flag : model.changeFlags[r])
+                if (flag != 0)
+                    return true;
+        }
+
+        return false;
+    }
+
+    // Puts the panel into a visible holder whose repaint requests are counted.
+    RepaintCounter& countRepaints()
+    {
+        holder.setBounds (0, 0, 1200, 300);
+        holder.setVisible (true);
+        holder.addAndMakeVisible (panel);
+        counter = std::make_unique<RepaintCounter> (holder);
+        return *counter;
+    }
+
+    RackModel model;
+    Panel panel { nullptr, &model };
+    juce::Component holder;                      // outlives the counter, which hooks it
+    std::unique_ptr<RepaintCounter> counter;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ui/widgets/Pictures.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <optional>
+
+// A rotary control drawn from four layered pictures (base ring, pointer shadow, cap, pointer) turned
+// through 290 degrees, from 215 degrees (about 7 o'clock) clockwise over the top to 505 degrees
+// (about 5 o'clock). The picture is composed into cacheImage only when the proportion changes; paint
+// only copies it. Range, interval, style and text box are the owner's. Message thread only.
+class Knob : public juce::Slider,
+             public juce::KeyListener
+{
+public:
+    static constexpr float startAngle = 3.7524579f;
+    static constexpr float endAngle = 8.8139124f;
+
+    // Answers whether a key, with exactly its Shift, Ctrl and Alt state, is physically held right now.
+    using KeyHeldQuery = std::function<bool (const juce::KeyPress&)>;
+
+    Knob (int slot, int parameterIndex, const juce::String& name, const Pictures::KnobLayers& layers);
+    ~Knob() override;
+
+    // Composes the picture for the current value; true when it redrew, false when the proportion has
+    // not changed since the last render.
+    bool renderImage();
+
+    // Keyboard stepping: arrows move the proportion by 0.001, Page Up and Page Down by 0.01, Shift
+    // swaps the two. True for those six keys (even when nothing moved), false for any other.
+    bool keyPressed (const juce::KeyPress&, juce::Component* originatingComponent) override;
+    using juce::Slider::keyPressed;
+
+    void paint (juce::Graphics&) override;
+    bool hitTest (int x, int y) override;
+
+    // While set, only points inside the area hit the knob.
+    void setHitArea (std::optional<juce::Rectangle<int>> area) { hitArea = area; }
+
+    // The keyboard stepping asks this before it acts; by default the window system is asked.
+    void setKeyHeldQuery (KeyHeldQuery query) { keyHeld = std::move (query); }
+
+    const juce::Image& getCacheImage() const { return cacheImage; }
+
+    const int slot;              // running number given by the owner
+    const int parameterIndex;    // row of the parameter table
+
+private:
+    static std::optional<double> proportionStepFor (const juce::KeyPress&);
+
+    juce::Image cacheImage;
+    const Pictures::KnobLayers layers;
+    double lastProportion = 0.0;
+    bool needsRender = true;
+    std::optional<juce::Rectangle<int>> hitArea;
+    KeyHeldQuery keyHeld = [] (const juce::KeyPress& key) { return key.isCurrentlyDown(); };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
+};
