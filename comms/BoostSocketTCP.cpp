@@ -250,7 +250,8 @@ namespace oComms
                 while (! receive->done.load (std::memory_order_acquire) && ! context.stopped())
                     std::this_thread::sleep_for (finePollStep);
 
-                if (! receive->hasData())
+                // Only a read that completed in full in the meantime counts; a cancelled one timed out.
+                if (! receive->done.load (std::memory_order_acquire) || receive->error || receive->bytes != total)
                     throw GenericCommsBaseError (GenericCommsBaseError::readTimeout);
             }
 

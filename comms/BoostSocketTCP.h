@@ -36,10 +36,10 @@ namespace oComms
         // Blocks without a time-out until length bytes have arrived.
         std::int32_t read (void* buffer, std::int32_t length) override;
 
-        // Receives exactly length bytes within timeoutMs. Throws code 11 when no bytes arrived in time
-        // (also when the read failed before its first byte), a system error when the read failed after
-        // some bytes, code 21 on a short count. The receive has completed before the call returns or
-        // throws, so nothing writes into the buffer afterwards.
+        // Receives exactly length bytes within timeoutMs. Throws code 11 when they have not all arrived in
+        // time (also when the read failed before its first byte), a system error when the read failed
+        // after some bytes, code 21 on a short count. The receive has completed before the call returns
+        // or throws, so nothing writes into the buffer afterwards.
         virtual std::int32_t readTimed (void* buffer, std::int32_t length, int timeoutMs);
 
         // Cancels pending operations and closes the socket; failures are swallowed.
