@@ -175,6 +175,17 @@ TEST (NetworkDiscovery, SameMacAnsweringTwiceKeepsItsPlaceWithTheLaterBytes)
     EXPECT_EQ (listed[1], devices[1].record());
 }
 
+TEST (NetworkDiscovery, DestroyedDuringASweepWaitsForItsEnd)
+{
+    FakeDeviceNetwork devices ({ { "127.0.0.11", rack ("Mute", 11), Answer::silence } });
+    auto discovery = std::make_unique<NetworkDiscovery> (true, sweepFrom ({ "127.0.0.1" }, devices.port()));
+    ASSERT_TRUE (waitUntil ([&] { return devices[0].requests().size() == 1; }));
+
+    // The probe of the silent device still waits for its reply; the destructor waits for it too.
+    discovery.reset();
+    EXPECT_EQ (devices[0].requests().size(), 1u);
+}
+
 TEST (NetworkDiscovery, NoLocalAddressesEndsTheSweepWithAnEmptyList)
 {
     NetworkDiscovery discovery (true, sweepFrom ({}, 51000));
