@@ -2,8 +2,6 @@
 
 #include "platform/Platform.h"
 
-#include <system_error>
-
 namespace ParallelProbes
 {
     std::thread startSystemThread (std::function<void()> work)
@@ -32,8 +30,9 @@ namespace ParallelProbes
                         probe (host);
                     }));
                 }
-                catch (const std::system_error&)
+                catch (const std::exception&)
                 {
+                    // No thread (or no memory for one) now: this host waits for the next round.
                     refused.push_back (host);
                 }
             }

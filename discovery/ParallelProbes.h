@@ -17,7 +17,7 @@ namespace ParallelProbes
 {
     using Probe = std::function<void (const juce::String& host)>;
 
-    // Starts work on a new thread; throws std::system_error when the platform refuses one.
+    // Starts work on a new thread; throws (std::system_error) when the platform refuses one.
     using ThreadStarter = std::function<std::thread (std::function<void()> work)>;
 
     std::thread startSystemThread (std::function<void()> work);
