@@ -2,6 +2,10 @@
 
 #if JUCE_LINUX || JUCE_BSD
  #include <pthread.h>
+#else
+ #include <boost/asio/io_context.hpp>
+ #include <boost/asio/ip/host_name.hpp>
+ #include <boost/asio/ip/tcp.hpp>
 #endif
 
 namespace Platform
@@ -38,6 +42,17 @@ namespace Platform
             return {};
         return juce::String::fromUTF8 (buffer);
     }
+
+    std::vector<juce::String> hostAddresses()
+    {
+        // The framework walks getifaddrs() here, one entry per distinct address.
+        std::vector<juce::String> texts;
+
+        for (const auto& address : juce::IPAddress::getAllAddresses (true))
+            texts.push_back (address.toString());
+
+        return texts;
+    }
 #else
     void nameCurrentThread (const juce::String& name)
     {
@@ -47,6 +62,26 @@ namespace Platform
     juce::String currentThreadName()
     {
         return {};
+    }
+
+    std::vector<juce::String> hostAddresses()
+    {
+        std::vector<juce::String> texts;
+
+        try
+        {
+            boost::asio::io_context context;
+            boost::asio::ip::tcp::resolver resolver (context);
+
+            for (const auto& entry : resolver.resolve (boost::asio::ip::host_name(), ""))
+                texts.push_back (entry.endpoint().address().to_string());
+        }
+        catch (const std::exception&)
+        {
+            // No host name or no resolution: nothing is listed.
+        }
+
+        return texts;
     }
 #endif
 }

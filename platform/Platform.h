@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 // The small layer over what differs between operating systems.
 namespace Platform
 {
@@ -15,4 +17,10 @@ namespace Platform
 
     // The calling thread's name as the system reports it (empty where it cannot be read).
     juce::String currentThreadName();
+
+    // The host's own IP addresses as text, in the system's order, IPv6 and loopback included where the
+    // system lists them. Linux: the addresses of the network interfaces (the host name there usually
+    // resolves to a loopback address only). Elsewhere: what the host name resolves to. Empty when the
+    // system gives nothing.
+    std::vector<juce::String> hostAddresses();
 }
