@@ -80,7 +80,7 @@ std::uint32_t RackLabelFile::checksum (const void* data, size_t size)
 
 juce::MemoryBlock RackLabelFile::contentsFor (const RackRecord& rack)
 {
-    juce::String body;
+    juce::MemoryOutputStream body;
 
     for (int c = 0; c < channelCount; ++c)
     {
@@ -88,7 +88,7 @@ juce::MemoryBlock RackLabelFile::contentsFor (const RackRecord& rack)
         body << "N" << c << "=" << rack.channelNotes[c] << "\n";
     }
 
-    const auto bodyBytes = FileWriting::withCrLf (body);
+    const auto bodyBytes = FileWriting::withCrLf (body.toString());
     const auto sum = checksum (bodyBytes.getData(), bodyBytes.getSize());
 
     auto contents = FileWriting::withCrLf ("CS=" + juce::String::toHexString (sum) + "\n");

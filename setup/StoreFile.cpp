@@ -1,9 +1,9 @@
 #include "setup/StoreFile.h"
 
 #include "setup/FileWriting.h"
+#include "setup/StoreKeys.h"
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace StoreFile
@@ -31,7 +31,8 @@ namespace StoreFile
 
         juce::String textOf (const RackModel& model)
         {
-            juce::String text;
+            // Built in a stream: appending to a String copies it each time, which a long label makes slow.
+            juce::MemoryOutputStream text;
             text << header << " \n";
 
             for (int r = 0; r < rackSlotCount; ++r)
@@ -50,30 +51,12 @@ namespace StoreFile
                 text << "\nRack " << r << " Data ";
 
                 for (int p = 0; p < Param::channelParameterCount; ++p)
-                    text << juce::String (storedValue (p, rack.values[p])).paddedLeft ('0', 2) << ' ';
+                    text << juce::String (storedValue (p, rack.values[p])).paddedLeft ('0', 2) << " ";
 
                 text << "\n";
             }
 
-            return text;
-        }
-
-        constexpr auto notFound = std::string_view::npos;
-
-        // The keys the loader searches for, for section k and channel c.
-        std::string sectionKey (int k, const char* rest)
-        {
-            return "Rack " + std::to_string (k) + " " + rest;
-        }
-
-        std::string beginMarker (int k, const char* kind, int c)
-        {
-            return "Rack " + std::to_string (k) + " <#" + kind + " " + std::to_string (c) + " Begin#> ";
-        }
-
-        std::string endMarker (int k, const char* kind, int c)
-        {
-            return "<#Rack " + std::to_string (k) + " " + kind + " " + std::to_string (c) + " End#>";
+            return text.toString();
         }
 
         // The characters at 0..count-1 from p (UTF-8, zero-terminated); 0 for positions past the end.
@@ -85,24 +68,23 @@ namespace StoreFile
                 out[i] = c.isEmpty() ? 0 : c.getAndAdvance();
         }
 
-        // The text after the first occurrence of begin, up to the first occurrence of end after it
-        // (the rest of the text when none follows). False when begin or end does not occur at all.
-        bool findRecord (std::string_view text, const std::string& begin, const std::string& end,
-                         juce::String& record)
+        // The text after the first begin marker of the record, up to the first end marker after it (the
+        // rest of the text when none follows). False when either marker does not occur at all.
+        bool findRecord (std::string_view text, const StoreKeys& keys, StoreKeys::Record record,
+                         int k, int c, juce::String& recordText)
         {
-            const auto beginAt = text.find (begin);
-            const auto firstEnd = text.find (end);
+            const auto beginAt = keys.beginMarker (record, k, c);
 
-            if (beginAt == notFound || firstEnd == notFound)
+            if (beginAt == StoreKeys::none || keys.endMarker (record, k, c) == StoreKeys::none)
                 return false;
 
-            const auto start = beginAt + begin.size();
-            auto stop = firstEnd >= start ? firstEnd : text.find (end, start);
+            const auto start = beginAt + StoreKeys::beginMarkerLength;
+            auto stop = keys.endMarker (record, k, c, start);
 
-            if (stop == notFound)
+            if (stop == StoreKeys::none)
                 stop = text.size();
 
-            record = juce::String::fromUTF8 (text.data() + start, (int) (stop - start));
+            recordText = juce::String::fromUTF8 (text.data() + start, (int) (stop - start));
             return true;
         }
 
@@ -126,7 +108,8 @@ namespace StoreFile
             return noRack;
         }
 
-        void applyTexts (RackModel& model, std::string_view text, int k, int target, FieldListener* listener)
+        void applyTexts (RackModel& model, std::string_view text, const StoreKeys& keys, int k, int target,
+                         FieldListener* listener)
         {
             auto& rack = model.racks[target];
             const bool shown = listener != nullptr && target == model.selectedRack;
@@ -135,7 +118,7 @@ namespace StoreFile
             {
                 juce::String record;
 
-                if (findRecord (text, beginMarker (k, "Label", c), endMarker (k, "Label", c), record))
+                if (findRecord (text, keys, StoreKeys::Record::label, k, c, record))
                 {
                     rack.channelLabel[c] = record;
 
@@ -143,7 +126,7 @@ namespace StoreFile
                         listener->channelLabelLoaded (c, record);
                 }
 
-                if (findRecord (text, beginMarker (k, "Notes", c), endMarker (k, "Notes", c), record))
+                if (findRecord (text, keys, StoreKeys::Record::notes, k, c, record))
                 {
                     rack.channelNotes[c] = record;
 
@@ -187,19 +170,20 @@ namespace StoreFile
         // Searched as UTF-8 bytes: every key is ASCII, so a byte match is a character match.
         const std::string_view text (source.toRawUTF8(), source.getNumBytesAsUTF8());
 
-        if (text.find (header) == notFound)
+        if (text.find (header) == std::string_view::npos)
             return LoadResult::notLoaded;
+
+        const StoreKeys keys (text);
 
         for (int k = 0; k < rackSlotCount; ++k)
         {
-            const auto macKey = sectionKey (k, "Mac Address ");
-            const auto macAt = text.find (macKey);
+            const auto macAt = keys.macKey (k);
 
-            if (macAt == notFound)
+            if (macAt == StoreKeys::none)
                 return LoadResult::notLoaded;
 
             // A MAC line that ends right after its key (CR LF) belongs to a slot that was empty.
-            const char* afterMacKey = text.data() + macAt + macKey.size();
+            const char* afterMacKey = text.data() + macAt + StoreKeys::macKeyLength;
             juce::juce_wchar firstTwo[2];
             readCharacters (afterMacKey, firstTwo, 2);
 
@@ -211,15 +195,14 @@ namespace StoreFile
             const int target = matched >= 0 ? matched : unmatchedTarget (model);
 
             if (matched >= 0)
-                applyTexts (model, text, k, target, listener);
+                applyTexts (model, text, keys, k, target, listener);
 
-            const auto dataKey = sectionKey (k, "Data ");
-            const auto dataAt = text.find (dataKey);
+            const auto dataAt = keys.dataKey (k);
 
-            if (dataAt == notFound)
+            if (dataAt == StoreKeys::none)
                 return LoadResult::notLoaded;
 
-            applyValues (model, text.data() + dataAt + dataKey.size(), target);
+            applyValues (model, text.data() + dataAt + StoreKeys::dataKeyLength, target);
         }
 
         return LoadResult::loaded;
