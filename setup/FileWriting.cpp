@@ -19,7 +19,7 @@ namespace FileWriting
         {
             juce::FileOutputStream out (temporary.getFile());
 
-            if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
+            if (! out.openedOk() || (! bytes.isEmpty() && ! out.write (bytes.getData(), bytes.getSize())))
                 return false;
 
             out.flush();   // also syncs the file to disk

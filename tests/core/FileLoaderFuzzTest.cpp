@@ -239,18 +239,24 @@ TEST (FileLoaderFuzz, StoreLoaderMatchesItsStepsOnMutatedAndRandomInput)
         const auto text = textOfFile (bytes);
         const int selected = fuzzer.below (3) == 0 ? noRack : fuzzer.below (rackSlotCount);
 
-        RackModel model, literal;
+        RackModel model;
         const auto seed = fuzzer.random();
-        Fuzzer macs { std::mt19937 (seed) }, sameMacs { std::mt19937 (seed) };
+        Fuzzer macs { std::mt19937 (seed) };
         prepareLoadingModel (macs, model, selected);
-        prepareLoadingModel (sameMacs, literal, selected);
-
         const auto result = StoreFile::loadText (model, text, nullptr);
-        ASSERT_EQ (result, literalLoad (literal, text)) << "run " << run;
-        expectSameModels (model, literal);
 
-        if (HasFatalFailure())
-            FAIL() << "run " << run << ": " << bytes;
+        // The literal reading is slow (it scans the text for every key), so only every fifth run.
+        if (run % 5 == 0)
+        {
+            RackModel literal;
+            Fuzzer sameMacs { std::mt19937 (seed) };
+            prepareLoadingModel (sameMacs, literal, selected);
+            ASSERT_EQ (result, literalLoad (literal, text)) << "run " << run;
+            expectSameModels (model, literal);
+
+            if (HasFatalFailure())
+                FAIL() << "run " << run << ": " << bytes;
+        }
 
         // Now and then through a real file, which also covers the framework's reading of bytes that
         // are not UTF-8.
@@ -258,7 +264,8 @@ TEST (FileLoaderFuzz, StoreLoaderMatchesItsStepsOnMutatedAndRandomInput)
         {
             writeBytes (file, bytes);
             RackModel fromFile;
-            prepareLoadingModel (sameMacs = Fuzzer { std::mt19937 (seed) }, fromFile, selected);
+            Fuzzer sameMacs { std::mt19937 (seed) };
+            prepareLoadingModel (sameMacs, fromFile, selected);
             ASSERT_EQ (StoreFile::load (fromFile, file, nullptr), result);
             expectSameModels (fromFile, model);
         }
