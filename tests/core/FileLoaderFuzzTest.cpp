@@ -90,11 +90,6 @@ namespace
         }
     };
 
-    std::string bytesOf (const juce::MemoryBlock& block)
-    {
-        return std::string (static_cast<const char*> (block.getData()), block.getSize());
-    }
-
     // Writes the file without syncing it to disk (the framework's replaceWithData deletes the file
     // for no bytes).
     void writeBytes (const juce::File& file, const std::string& bytes)
@@ -233,7 +228,7 @@ TEST (FileLoaderFuzz, StoreLoaderMatchesItsStepsOnMutatedAndRandomInput)
         {
             RackModel source;
             fuzzer.fillRandomRacks (source);
-            bytes = fuzzer.mutated (bytesOf (StoreFile::bytesOf (source)));
+            bytes = fuzzer.mutated (asString (StoreFile::bytesOf (source)));
         }
 
         const auto text = textOfFile (bytes);
@@ -289,7 +284,7 @@ TEST (FileLoaderFuzz, LabelFileLoaderOnMutatedAndRandomInput)
     {
         RackModel source;
         fuzzer.fillRandomRacks (source);
-        auto bytes = bytesOf (RackLabelFile::contentsFor (source.racks[0]));
+        auto bytes = asString (RackLabelFile::contentsFor (source.racks[0]));
 
         switch (fuzzer.below (3))
         {
@@ -356,7 +351,7 @@ TEST (FileLoaderFuzz, TenMegabyteInputsLoad)
         RackModel model;
         model.racks[4].macAddress = mac;
         model.selectedRack = 4;
-        ASSERT_EQ (StoreFile::loadText (model, textOfFile (bytesOf (StoreFile::bytesOf (source))), nullptr),
+        ASSERT_EQ (StoreFile::loadText (model, textOfFile (asString (StoreFile::bytesOf (source))), nullptr),
                    StoreFile::LoadResult::loaded);
         EXPECT_EQ (model.racks[4].channelLabel[0].length(), tenMegabytes);
         EXPECT_EQ (model.racks[4].values[Param::micGain + 3], 42);

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <csignal>
+#include <string>
 #include <sys/resource.h>
 
 // A fresh folder under the system's temporary folder, removed with its content at the end.
@@ -52,6 +53,13 @@ inline juce::MemoryBlock bytesOfFile (const juce::File& file)
 inline juce::MemoryBlock bytesOfText (const char* text)
 {
     return juce::MemoryBlock (text, strlen (text));
+}
+
+// Bytes as a std::string, for comparisons that show the text when they fail (and that, unlike
+// comparing two empty MemoryBlocks, pass no null pointer to memcmp).
+inline std::string asString (const juce::MemoryBlock& bytes)
+{
+    return bytes.isEmpty() ? std::string() : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }
 
 // The files of a folder whose names start with a dot (the writers' temporary files).

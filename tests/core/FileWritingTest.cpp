@@ -15,10 +15,10 @@ TEST (FileWriting, LineFeedsBecomeCrLfExactlyOnce)
     };
 
     for (const auto& [text, bytes] : cases)
-        EXPECT_EQ (FileWriting::withCrLf (text), bytesOfText (bytes)) << text;
+        EXPECT_EQ (asString (FileWriting::withCrLf (text)), bytes) << text;
 
     // UTF-8, no byte-order mark.
-    EXPECT_EQ (FileWriting::withCrLf (juce::String::fromUTF8 ("\xc3\xa9\n")), bytesOfText ("\xc3\xa9\r\n"));
+    EXPECT_EQ (asString (FileWriting::withCrLf (juce::String::fromUTF8 ("\xc3\xa9\n"))), "\xc3\xa9\r\n");
 }
 
 TEST (FileWriting, ReplacesOrCreatesTheFileAndLeavesNoTemporaryFile)
@@ -28,7 +28,7 @@ TEST (FileWriting, ReplacesOrCreatesTheFileAndLeavesNoTemporaryFile)
 
     ASSERT_TRUE (FileWriting::replaceContent (file, bytesOfText ("first")));
     ASSERT_TRUE (FileWriting::replaceContent (file, bytesOfText ("2nd")));
-    EXPECT_EQ (bytesOfFile (file), bytesOfText ("2nd"));
+    EXPECT_EQ (asString (bytesOfFile (file)), "2nd");
 
     ASSERT_TRUE (FileWriting::replaceContent (file, {}));
     EXPECT_TRUE (file.existsAsFile());

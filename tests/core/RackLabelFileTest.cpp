@@ -30,11 +30,6 @@ namespace
         rack.channelLabel[1] = "";
     }
 
-    std::string asString (const juce::MemoryBlock& bytes)
-    {
-        return std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
-    }
-
     void writeFile (const juce::File& file, const std::string& bytes)
     {
         file.replaceWithData (bytes.data(), bytes.size());

@@ -119,7 +119,7 @@ TEST (Settings, WritesTheFrameworksOwnLayout)
         user->setValue (key, ours.getUserSettings()->getValue (key));
 
     ASSERT_TRUE (user->save());
-    EXPECT_EQ (bytesOfFile (settingsFileIn (temp / "ours")), bytesOfFile (settingsFileIn (temp / "framework")));
+    EXPECT_EQ (asString (bytesOfFile (settingsFileIn (temp / "ours"))), asString (bytesOfFile (settingsFileIn (temp / "framework"))));
 }
 
 TEST (Settings, ReadsLocksAsFirstCharacterMinusZero)
@@ -181,7 +181,7 @@ TEST (Settings, CopiedOnceFromTheSecondFolder)
     readInto (model, data, second);
 
     EXPECT_EQ (model.savedMacAddress[4], macB);
-    EXPECT_EQ (bytesOfFile (settingsFileIn (data)), secondBytes);
+    EXPECT_EQ (asString (bytesOfFile (settingsFileIn (data))), asString (secondBytes));
     EXPECT_TRUE (settingsFileIn (second).existsAsFile());
 
     // Once the data folder has its own file, the second place is no longer looked at.
@@ -235,6 +235,6 @@ TEST (Settings, FailedWriteIsReportedAndKeepsTheOldFile)
         settings.closeFiles();   // must not try again through a writer that could leave half a file
     }
 
-    EXPECT_EQ (bytesOfFile (file), oldBytes);
+    EXPECT_EQ (asString (bytesOfFile (file)), asString (oldBytes));
     EXPECT_EQ (hiddenFilesIn (temp.folder), 0);
 }

@@ -53,11 +53,6 @@ namespace
         return result;
     }
 
-    std::string asString (const juce::MemoryBlock& bytes)
-    {
-        return std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
-    }
-
     juce::String storeTextOf (const RackModel& model)
     {
         const auto bytes = StoreFile::bytesOf (model);
