@@ -109,6 +109,7 @@ int main()
 {
     timeStore ("one long label", storeWithLongLabel);
     timeStore ("near misses of keys", [] (int size) { return storeRepeating ("Rack 0 <#Label 0 Begin#<#Rack 0 Label 0 End# Rack 7 Mac Addres Rack 7 Dat ", size); });
+    timeStore ("end markers", [] (int size) { return storeRepeating ("<#Rack 0 Label 0 End#>", size); });
     timeStore ("RRRR", [] (int size) { return storeRepeating ("R", size); });
     timeStore ("Rack Rack", [] (int size) { return storeRepeating ("Rack ", size); });
     timeStore ("random bytes", storeOfRandomBytes);

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 // A store as the writer must produce it (before LF becomes CR LF) for the model that
-// StoreFileTest's knownModel() builds: slot 0 with clamped values (51, -1, 41, 31, 2, 3 all stored as
+// StoreFileTest's fillKnownModel() builds: slot 0 with clamped values (51, -1, 41, 31, 2, 3 all stored as
 // 00; 263 as 07) and an empty label, slot 3 with a few texts, the other slots empty.
 constexpr const char* knownStoreText =
     "ZAR store format 1.1 \n"
