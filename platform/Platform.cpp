@@ -1,5 +1,11 @@
 #include "platform/Platform.h"
 
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <cstdio>
+#endif
+
 #if JUCE_LINUX || JUCE_BSD
  #include <pthread.h>
 #else
@@ -15,6 +21,23 @@ namespace Platform
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
             .getChildFile ("Tarn")
             .getChildFile ("Tarn2260ZARapp");
+    }
+
+    juce::File secondDataFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+            .getChildFile ("Tarn2260ZARapp");
+    }
+
+    bool moveFileOver (const juce::File& source, const juce::File& target)
+    {
+       #if JUCE_WINDOWS
+        return MoveFileExW (source.getFullPathName().toWideCharPointer(),
+                            target.getFullPathName().toWideCharPointer(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+       #else
+        return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+       #endif
     }
 
 #if JUCE_LINUX || JUCE_BSD

@@ -11,6 +11,14 @@ namespace Platform
     // (~/.config on Linux, the roaming AppData folder on Windows) + "Tarn/Tarn2260ZARapp".
     juce::File dataFolder();
 
+    // Where earlier versions kept the settings file: the user's application data folder +
+    // "Tarn2260ZARapp" (without "Tarn" between them). Only read, to move the file from there.
+    juce::File secondDataFolder();
+
+    // Moves source over target in one step: the target keeps its old content or gets all of the new
+    // one, never a mixture. There is no copying fallback, so a failed move leaves the target as it was.
+    bool moveFileOver (const juce::File& source, const juce::File& target);
+
     // Names the calling thread for debuggers and system tools. Names longer than the platform allows
     // (15 bytes on Linux) are cut, never refused.
     void nameCurrentThread (const juce::String& name);
