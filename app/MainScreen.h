@@ -1,9 +1,11 @@
 #pragma once
 
+#include "comms/RackComms.h"
 #include "model/RackModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
 
 // The window's single content component. It owns everything that lives as long as the window: the
@@ -26,10 +28,11 @@ public:
     RackModel& getModel() { return *model; }
 
 private:
-    // Declaration order is construction order: the model first.
+    // Declaration order is construction order: the model first, then the eight rack workers (worker k
+    // serves slot k), then the channel strip, master section and setup panels. The destructor stops the
+    // workers first and drops the model last.
     std::unique_ptr<RackModel> model;
-    // The eight rack workers and the channel strip, master section and setup panels are owned here,
-    // in that order, once they exist.
+    std::array<std::unique_ptr<RackComms>, rackSlotCount> workers;
     juce::Image background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainScreen)

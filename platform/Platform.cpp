@@ -4,6 +4,10 @@
  #include <pthread.h>
 #endif
 
+#if ! JUCE_WINDOWS
+ #include <csignal>
+#endif
+
 namespace Platform
 {
     juce::File dataFolder()
@@ -47,6 +51,17 @@ namespace Platform
     juce::String currentThreadName()
     {
         return {};
+    }
+#endif
+
+#if JUCE_WINDOWS
+    void ignoreBrokenPipeSignal()
+    {
+    }
+#else
+    void ignoreBrokenPipeSignal()
+    {
+        std::signal (SIGPIPE, SIG_IGN);
     }
 #endif
 }

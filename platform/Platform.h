@@ -15,4 +15,8 @@ namespace Platform
 
     // The calling thread's name as the system reports it (empty where it cannot be read).
     juce::String currentThreadName();
+
+    // Makes a write to a socket whose peer has gone fail with an error instead of ending the process
+    // (POSIX raises SIGPIPE for it; Windows has no such signal). Safe to call any number of times.
+    void ignoreBrokenPipeSignal();
 }
