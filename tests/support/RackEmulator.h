@@ -119,9 +119,9 @@ namespace testsupport
 
             juce::StringArray all;
             all.add (binDirectory().getChildFile ("rack-emulator").getFullPathName());
-            all.addArray (arguments);
             all.add ("--log");
             all.add (logFile.getFullPathName());
+            all.addArray (arguments);
 
             if (! spawn (all))
                 return false;

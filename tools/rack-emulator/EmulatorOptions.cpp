@@ -1,6 +1,7 @@
 #include "EmulatorOptions.h"
 
 #include <charconv>
+#include <set>
 #include <cstdio>
 #include <stdexcept>
 
@@ -13,8 +14,8 @@ port 51000 (discovery), keeps the rack's full state and answers as a rack does. 
 on its own line once every port listens; stops on SIGINT or SIGTERM.
 
 Options:
-  --rack ADDR[,NAME]        an emulated rack on IPv4 address ADDR (repeatable); NAME defaults
-                            to "ZAR ADDR"
+  --rack ADDR[,NAME]        an emulated rack on IPv4 address ADDR (repeatable); NAME (at most
+                            31 bytes) defaults to "ZAR ADDR"
   --log FILE                one JSON line per frame in and out and per connection event:
                             time (s since the epoch), rack, port, connection, direction
                             (in, out, event), length and payload hex, or event
@@ -114,8 +115,8 @@ Exit status: 0 after a stop signal, 1 when a port cannot be opened, 2 for a bad 
                 rack.address = value.substr (0, comma);
                 if (comma != std::string::npos)
                     rack.name = value.substr (comma + 1);
-                if (rack.name.size() > 30)
-                    return fail ("rack name '" + rack.name + "' is longer than 30 bytes");
+                if (rack.name.size() > 31)
+                    return fail ("rack name '" + rack.name + "' is longer than the record's 31 bytes");
                 options.racks.push_back (rack);
                 continue;
             }
@@ -142,9 +143,18 @@ Exit status: 0 after a stop signal, 1 when a port cannot be opened, 2 for a bad 
                 continue;
             }
 
+            static const std::set<std::string> rackOptions = {
+                "--mac", "--firmware", "--console", "--short-record", "--discovery-silent", "--refuse",
+                "--odd-lengths", "--close-after", "--wrong-magic-after", "--huge-length-after", "--reset-after",
+                "--silent-after", "--faulty-connections",
+            };
+
+            if (rackOptions.count (option) == 0)
+                return fail (option.empty() || option[0] != '-' ? "unexpected argument '" + option + "'"
+                                                                : "unknown option '" + option + "'");
+
             if (options.racks.empty())
-                return fail (option == "" || option[0] != '-' ? "unexpected argument '" + option + "'"
-                                                               : option + " must follow a --rack (or is unknown)");
+                return fail (option + " must follow the --rack it applies to");
 
             auto& rack = options.racks.back();
             auto& faults = rack.faults;
@@ -188,15 +198,13 @@ Exit status: 0 after a stop signal, 1 when a port cannot be opened, 2 for a bad 
                 if (! count (target))
                     return fail (option + " needs a frame count (0 or more)");
             }
-            else if (option == "--faulty-connections")
+            else // --faulty-connections
             {
                 const auto k = parseInt (value, 0, 1000000);
                 if (! k)
                     return fail ("--faulty-connections needs a count (0 = all)");
                 faults.faultyConnections = *k;
             }
-            else
-                return fail ("unknown option '" + option + "'");
         }
 
         if (options.racks.empty())
