@@ -123,8 +123,8 @@ void BoundedInterprocessConnection::readUntilStopped()
         if (result == FrameResult::delivered)
             continue;
 
-        if (result == FrameResult::brokenLink && ! readingThread->threadShouldExit())
-            closeAfterBrokenLink();
+        if (! readingThread->threadShouldExit())
+            closeEndedLink (result == FrameResult::brokenLink);
 
         break;
     }
@@ -165,7 +165,7 @@ int BoundedInterprocessConnection::readFromSocket (void* destination, int size)
     return socket != nullptr ? socket->read (destination, size, true) : -1;
 }
 
-void BoundedInterprocessConnection::closeAfterBrokenLink()
+void BoundedInterprocessConnection::closeEndedLink (bool reportLost)
 {
     {
         // Exclusive, so that the owner's close in disconnect cannot run at the same time.
@@ -174,7 +174,8 @@ void BoundedInterprocessConnection::closeAfterBrokenLink()
             socket->close();
     }
 
-    reportLostOnce();
+    if (reportLost)
+        reportLostOnce();
 }
 
 void BoundedInterprocessConnection::reportLostOnce()

@@ -14,7 +14,8 @@
 // whatever length a header claims and delivers a zero-filled block when the peer hangs up inside a
 // frame; here a header claiming more than maxFrameLength bytes, or a frame cut short, is a broken
 // link: the socket is closed, connectionLost is called and isConnected turns false. A wrong magic
-// number ends reading quietly, as in the framework (no connectionLost, isConnected false).
+// number ends the link quietly, as in the framework (no connectionLost, isConnected false), and the
+// socket is closed at once rather than left open until the owner disconnects.
 //
 // connectToSocket, disconnect and sendMessage are called by one owning thread; isConnected from any.
 // A derived class must call disconnect in its destructor, before its callbacks are gone.
@@ -63,7 +64,7 @@ private:
     void readUntilStopped();
     FrameResult readNextFrame();
     int readFromSocket (void* destination, int size);
-    void closeAfterBrokenLink();
+    void closeEndedLink (bool reportLost);
     void reportLostOnce();
 
     const juce::uint32 magicMessageHeader;

@@ -65,13 +65,13 @@ void RackComms::tick (LinkState& state)
     if (model.discoveryIndex[slot] == -1)
     {
         if (connection.isConnected())
-        {
             connection.disconnect (-1, Notify::yes);
-            darkenIndicators();
-            model.racks[slot].values[Param::commsConnected] = 0;
-            state.linkEstablished = false;
-        }
 
+        // Also when the link had dropped on its own just before: an empty slot never shows as
+        // connected or lit.
+        state.linkEstablished = false;
+        darkenIndicators();
+        model.racks[slot].values[Param::commsConnected] = 0;
         return;
     }
 

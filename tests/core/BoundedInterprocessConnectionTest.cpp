@@ -144,8 +144,8 @@ TEST (BoundedInterprocessConnection, MisbehavingPeerEndsTheLink)
         EXPECT_TRUE (pair.connection.receivedSizes().empty());
         EXPECT_EQ (pair.connection.lost, c.reportsLost ? 1 : 0);
 
-        // A broken link is closed at once, so the peer sees the end too.
-        if (c.reportsLost && ! c.hangUp)
+        // The link is closed at once, so the peer sees the end too.
+        if (! c.hangUp)
         {
             ASSERT_TRUE (testsupport::waitUntil ([&] { return pair.peer->waitUntilReady (true, 10) != 0; }));
             char byte = 0;
