@@ -14,6 +14,10 @@
  #include <boost/asio/ip/tcp.hpp>
 #endif
 
+#if ! JUCE_WINDOWS
+ #include <csignal>
+#endif
+
 namespace Platform
 {
     juce::File dataFolder()
@@ -105,6 +109,17 @@ namespace Platform
         }
 
         return texts;
+    }
+#endif
+
+#if JUCE_WINDOWS
+    void ignoreBrokenPipeSignal()
+    {
+    }
+#else
+    void ignoreBrokenPipeSignal()
+    {
+        std::signal (SIGPIPE, SIG_IGN);
     }
 #endif
 }

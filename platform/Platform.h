@@ -31,4 +31,7 @@ namespace Platform
     // resolves to a loopback address only). Elsewhere: what the host name resolves to. Empty when the
     // system gives nothing.
     std::vector<juce::String> hostAddresses();
+    // Makes a write to a socket whose peer has gone fail with an error instead of ending the process
+    // (POSIX raises SIGPIPE for it; Windows has no such signal). Safe to call any number of times.
+    void ignoreBrokenPipeSignal();
 }
