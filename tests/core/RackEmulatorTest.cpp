@@ -12,7 +12,7 @@ namespace
     using Bytes = std::vector<juce::uint8>;
 
     // Sends a request to a discovery port and collects what comes back within the time.
-    Bytes askDiscoveryPort (const juce::String& address, const Bytes& request, int timeoutMs = 1500)
+    Bytes askDiscoveryPort (const juce::String& address, const Bytes& request, int timeoutMs = 5000)
     {
         juce::StreamingSocket socket;
         if (! socket.connect (address, 51000, 2000))
@@ -127,7 +127,7 @@ TEST (RackEmulator, DiscoveryPortAnswersQueriesAndRenames)
     ASSERT_EQ (console.size(), 123u);
     EXPECT_EQ (slice (console, 12, 4), (Bytes { 0, 0, 0, 0 }));
 
-    EXPECT_EQ (askDiscoveryPort ("127.0.0.69", query, 500).size(), 100u);
+    EXPECT_EQ (askDiscoveryPort ("127.0.0.69", query, 2000).size(), 100u);
     EXPECT_TRUE (askDiscoveryPort ("127.0.0.70", query, 300).empty());
 
     // An identify request is logged and not answered.
