@@ -5,6 +5,9 @@
 MainScreen::MainScreen()
     : model (std::make_unique<RackModel>())
 {
+    for (int slot = 0; slot < rackSlotCount; ++slot)
+        workers[(size_t) slot] = std::make_unique<RackComms> (*model, slot);
+
     channelPanel = std::make_unique<MicScreen> (this, model.get());
     masterPanel = std::make_unique<MasterScreen> (this, model.get());
 
@@ -17,6 +20,15 @@ MainScreen::MainScreen()
 
 MainScreen::~MainScreen()
 {
+    // Every worker is asked to stop before the first one is waited for, so their last ticks (a connect
+    // attempt may take up to 2 s) run out side by side instead of one after another.
+    for (auto& worker : workers)
+        worker->signalThreadShouldExit();
+
+    for (auto& worker : workers)
+        worker.reset();
+
+    // Then the background, the panels (setup, master section, channel strip) and the model, last.
     background = {};
     masterPanel.reset();
     channelPanel.reset();

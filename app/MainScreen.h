@@ -1,11 +1,13 @@
 #pragma once
 
+#include "comms/RackComms.h"
 #include "model/RackModel.h"
 #include "ui/MasterScreen.h"
 #include "ui/MicScreen.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
 
 // The window's single content component. It owns everything that lives as long as the window: the
@@ -30,9 +32,11 @@ public:
     MasterScreen& getMasterPanel() { return *masterPanel; }
 
 private:
-    // Declaration order is construction order: the model first.
+    // Declaration order is construction order: the model first, then the eight rack workers (worker k
+    // serves slot k), then the channel strip, master section and setup panels. The destructor stops the
+    // workers first and drops the model last.
     std::unique_ptr<RackModel> model;
-    // The eight rack workers come here, before the panels.
+    std::array<std::unique_ptr<RackComms>, rackSlotCount> workers;
     std::unique_ptr<MicScreen> channelPanel;
     std::unique_ptr<MasterScreen> masterPanel;
     // The setup panel comes here, after the master section panel.

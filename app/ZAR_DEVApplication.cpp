@@ -2,6 +2,8 @@
 
 #include "app/MainScreen.h"
 
+#include <iostream>
+
 ZAR_DEVApplication::MainWindow::MainWindow (const juce::String&)
 {
     static_assert (windowStyleFlags == 0x1A9);
@@ -39,6 +41,18 @@ void ZAR_DEVApplication::MainWindow::userTriedToCloseWindow()
 
 void ZAR_DEVApplication::initialise (const juce::String&)
 {
+    // Bad arguments end the process with code 2 before any window opens.
+    const auto parsed = SweepAddresses::fromArguments (getCommandLineParameterArray());
+
+    if (parsed.error.isNotEmpty())
+    {
+        std::cerr << getApplicationName() << ": " << parsed.error << std::endl;
+        setApplicationReturnValue (2);
+        quit();
+        return;
+    }
+
+    sweepAddresses = parsed.addresses;
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }
 

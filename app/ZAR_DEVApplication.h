@@ -1,13 +1,15 @@
 #pragma once
 
+#include "discovery/SweepAddresses.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
 class MainScreen;
 
-// The process shell: creates the one window at start and destroys it at the end. Several instances
-// may run at once.
+// The process shell: reads the command line, creates the one window at start and destroys it at the
+// end. Several instances may run at once.
 class ZAR_DEVApplication : public juce::JUCEApplication
 {
 public:
@@ -46,6 +48,11 @@ public:
     void memoryWarningReceived() override {}
     bool backButtonPressed() override { return false; }
 
+    // Where the network discovery sweeps: the host's own addresses, or those given with --sweep. Set in
+    // initialise, before the window exists; read on the message thread.
+    const SweepAddresses& getSweepAddresses() const { return sweepAddresses; }
+
 private:
+    SweepAddresses sweepAddresses;
     std::unique_ptr<MainWindow> mainWindow;
 };

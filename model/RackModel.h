@@ -72,7 +72,7 @@ struct RackRecord
 //
 // Threads: message thread (panels, network control panel, store and label files), the eight rack
 // workers (their own slot's flags, commsConnected, signalLeds, actionRequest) and the connections'
-// reading threads (their slot's values, changeFlags, signalLeds).
+// reading threads (their slot's values and signalLeds; a report never touches a change flag).
 class RackModel
 {
 public:

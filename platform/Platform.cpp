@@ -1,7 +1,21 @@
 #include "platform/Platform.h"
 
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <cstdio>
+#endif
+
 #if JUCE_LINUX || JUCE_BSD
  #include <pthread.h>
+#else
+ #include <boost/asio/io_context.hpp>
+ #include <boost/asio/ip/host_name.hpp>
+ #include <boost/asio/ip/tcp.hpp>
+#endif
+
+#if ! JUCE_WINDOWS
+ #include <csignal>
 #endif
 
 namespace Platform
@@ -11,6 +25,23 @@ namespace Platform
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
             .getChildFile ("Tarn")
             .getChildFile ("Tarn2260ZARapp");
+    }
+
+    juce::File secondDataFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+            .getChildFile ("Tarn2260ZARapp");
+    }
+
+    bool moveFileOver (const juce::File& source, const juce::File& target)
+    {
+       #if JUCE_WINDOWS
+        return MoveFileExW (source.getFullPathName().toWideCharPointer(),
+                            target.getFullPathName().toWideCharPointer(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+       #else
+        return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+       #endif
     }
 
 #if JUCE_LINUX || JUCE_BSD
@@ -38,6 +69,17 @@ namespace Platform
             return {};
         return juce::String::fromUTF8 (buffer);
     }
+
+    std::vector<juce::String> hostAddresses()
+    {
+        // The framework walks getifaddrs() here, one entry per distinct address.
+        std::vector<juce::String> texts;
+
+        for (const auto& address : juce::IPAddress::getAllAddresses (true))
+            texts.push_back (address.toString());
+
+        return texts;
+    }
 #else
     void nameCurrentThread (const juce::String& name)
     {
@@ -47,6 +89,37 @@ namespace Platform
     juce::String currentThreadName()
     {
         return {};
+    }
+
+    std::vector<juce::String> hostAddresses()
+    {
+        std::vector<juce::String> texts;
+
+        try
+        {
+            boost::asio::io_context context;
+            boost::asio::ip::tcp::resolver resolver (context);
+
+            for (const auto& entry : resolver.resolve (boost::asio::ip::host_name(), ""))
+                texts.push_back (entry.endpoint().address().to_string());
+        }
+        catch (const std::exception&)
+        {
+            // No host name or no resolution: nothing is listed.
+        }
+
+        return texts;
+    }
+#endif
+
+#if JUCE_WINDOWS
+    void ignoreBrokenPipeSignal()
+    {
+    }
+#else
+    void ignoreBrokenPipeSignal()
+    {
+        std::signal (SIGPIPE, SIG_IGN);
     }
 #endif
 

@@ -14,5 +14,17 @@ struct Picture
     std::function<void (juce::Graphics&, int width, int height)> draw;
 };
 
-// The front-panel background behind the channel strips and the master section.
-std::vector<Picture> frontPanelPictures();
+// The picture families, one file each.
+std::vector<Picture> buttonPictures();      // square button faces, power faces, headphone ring
+std::vector<Picture> ledPictures();         // the 17-px LEDs and the larger LEDs
+std::vector<Picture> connectorPictures();   // plugs with their cables and the transparent pictures
+std::vector<Picture> knobPictures();        // the four knob layers
+std::vector<Picture> glyphSheetPictures();  // the seven-segment glyph sheet
+std::vector<Picture> iconPictures();        // the application icons
+std::vector<Picture> frontPanelPictures();  // the front-panel background
+
+// Drawings that other pictures reuse.
+// The knob as it composes its four layers at the given angle, in its 76-px frame.
+void drawComposedKnob (juce::Graphics& g, float angle);
+// A round LED in its bezel, lit in the colour or unlit.
+void drawLed (juce::Graphics& g, juce::Point<float> centre, float lensRadius, juce::Colour colour, bool lit);

@@ -22,7 +22,13 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    std::vector<Picture> pictures = frontPanelPictures();
+    std::vector<Picture> pictures;
+    for (auto family : { buttonPictures, ledPictures, connectorPictures, knobPictures, glyphSheetPictures,
+                         iconPictures, frontPanelPictures })
+    {
+        auto members = family();
+        pictures.insert (pictures.end(), members.begin(), members.end());
+    }
 
     for (const auto& picture : pictures)
     {

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+// A TCP connection that frames messages exactly like the framework's InterprocessConnection (4-byte
+// magic number, 4-byte payload length, both little-endian, then the payload), with the same interface
+// and threads: connectToSocket calls connectionMade on the calling thread before the reading thread
+// ("JUCE IPC") starts, and messageReceived and connectionLost run on that reading thread.
+//
+// It differs where the peer is an outside party that may misbehave. The framework's class allocates
+// whatever length a header claims and delivers a zero-filled block when the peer hangs up inside a
+// frame; here a header claiming more than maxFrameLength bytes, or a frame cut short, is a broken
+// link: the socket is closed, connectionLost is called and isConnected turns false. A wrong magic
+// number ends the link quietly, as in the framework (no connectionLost, isConnected false), and the
+// socket is closed at once rather than left open until the owner disconnects.
+//
+// connectToSocket, disconnect and sendMessage are called by one owning thread; isConnected from any.
+// A derived class must call disconnect in its destructor, before its callbacks are gone.
+class BoundedInterprocessConnection
+{
+public:
+    enum class Notify
+    {
+        no,
+        yes
+    };
+
+    static constexpr int maxFrameLength = 64 * 1024;
+
+    explicit BoundedInterprocessConnection (juce::uint32 magicMessageHeaderNumber);
+    virtual ~BoundedInterprocessConnection();
+
+    // Disconnects, connects (blocking name lookup, then a connect bounded by the time-out), calls
+    // connectionMade and starts the reading thread. Returns whether the connection was made.
+    bool connectToSocket (const juce::String& hostName, int portNumber, int timeOutMillisecs);
+
+    // Closes the socket and waits for the reading thread (-1: as long as it takes). With Notify::yes,
+    // connectionLost is called if the connection had been announced and not yet reported lost.
+    void disconnect (int timeoutMs = -1, Notify notify = Notify::yes);
+
+    // True while the socket is open and the reading thread runs.
+    bool isConnected() const;
+
+    // Sends one frame; true when every byte was written.
+    bool sendMessage (const juce::MemoryBlock& message);
+
+    virtual void connectionMade() = 0;
+    virtual void connectionLost() = 0;
+    virtual void messageReceived (const juce::MemoryBlock& message) = 0;
+
+private:
+    enum class FrameResult
+    {
+        delivered,
+        wrongMagic,
+        brokenLink
+    };
+
+    class ReadingThread;
+
+    void readUntilStopped();
+    FrameResult readNextFrame();
+    int readFromSocket (void* destination, int size);
+    void closeEndedLink (bool reportLost);
+    void reportLostOnce();
+
+    const juce::uint32 magicMessageHeader;
+
+    // The socket is installed and deleted under the write lock by the owning thread; it is used under
+    // the read lock by the owning thread (send, close), the reading thread (reads) and isConnected.
+    mutable juce::ReadWriteLock socketLock;
+    std::unique_ptr<juce::StreamingSocket> socket;
+
+    std::unique_ptr<ReadingThread> readingThread;
+    std::atomic<bool> readingThreadRunning { false };
+
+    // Set when connectionMade has been called, cleared by whichever thread first reports the loss.
+    std::atomic<bool> connectionAnnounced { false };
+
+    JUCE_DECLARE_NON_COPYABLE (BoundedInterprocessConnection)
+};

@@ -1,0 +1,30 @@
+#include "comms/COrbConnection.h"
+
+COrbConnection::COrbConnection (RackModel& modelToUse, int slotToServe)
+    : BoundedInterprocessConnection (RackProtocol::frameMagic),
+      identification (RackProtocol::makeIdentificationBlock()),
+      model (modelToUse),
+      slot (slotToServe)
+{
+}
+
+COrbConnection::~COrbConnection()
+{
+    disconnect (4000, Notify::no);
+}
+
+void COrbConnection::connectionMade()
+{
+    // A failed send shows up as a broken link, which the worker notices and repairs.
+    sendMessage (juce::MemoryBlock (identification.data(), identification.size()));
+}
+
+void COrbConnection::connectionLost()
+{
+    // The worker learns of a lost link through isConnected.
+}
+
+void COrbConnection::messageReceived (const juce::MemoryBlock& message)
+{
+    RackProtocol::applyReply (static_cast<const std::uint8_t*> (message.getData()), message.getSize(), model, slot);
+}

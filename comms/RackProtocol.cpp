@@ -1,0 +1,169 @@
+#include "comms/RackProtocol.h"
+
+#include <cstring>
+
+namespace RackProtocol
+{
+    namespace
+    {
+        // Byte offset of each channel control in a channel SettingsCommand and StateReport (the two
+        // share the layout; only the DI gain differs: sent plus 60, reported as it is).
+        struct ChannelByte
+        {
+            std::size_t offset;
+            int parameterBase;
+        };
+
+        constexpr ChannelByte channelBytes[] = {
+            { 4, Param::filter },
+            { 5, Param::front },
+            { 6, Param::inputSelect },
+            { 7, Param::lowZ },
+            { 8, Param::pad },
+            { 9, Param::phantom },
+            { 10, Param::phase },
+            { 11, Param::micGain },
+            { 12, Param::lineGain },
+            { 13, Param::diGain },
+        };
+
+        constexpr int diGainOffsetOnTheWire = 60;
+
+        // Rack-wide SettingsCommand.
+        constexpr std::size_t unitLockByte = 3;
+        constexpr std::size_t monoByte = 7;
+        constexpr std::size_t headphoneSourceByte = 10;
+        constexpr std::size_t routingLowByte = 11;
+        constexpr std::size_t routingHighByte = 12;
+
+        // Rack-wide StateReport (mono and the routing sit where the command has them).
+        constexpr std::size_t usbByte = 4;
+        constexpr std::size_t danteAdatByte = 5;
+        constexpr std::size_t rackModeByte = 6;
+        constexpr std::size_t sampleRateByte = 8;
+        constexpr std::size_t syncSourceByte = 9;
+
+        constexpr std::size_t channelByte = 1;
+
+        std::uint8_t lowByte (int value) { return static_cast<std::uint8_t> (value & 0xFF); }
+        int signedByte (std::uint8_t byte) { return static_cast<std::int8_t> (byte); }
+        int isByte (std::uint8_t byte, std::uint8_t expected) { return byte == expected ? 1 : 0; }
+
+        Command makeCommand (std::uint8_t code, std::uint8_t secondByte)
+        {
+            Command command {};
+            command[0] = code;
+            command[1] = secondByte;
+            return command;
+        }
+
+        void applyChannelReport (const std::uint8_t* report, RackRecord& rack, int channel)
+        {
+            for (const auto& field : channelBytes)
+                rack.values[field.parameterBase + channel] = signedByte (report[field.offset]);
+        }
+
+        void applyRackWideReport (const std::uint8_t* report, RackRecord& rack)
+        {
+            auto& v = rack.values;
+            const auto danteAdat = report[danteAdatByte];
+            const auto rackMode = report[rackModeByte];
+
+            v[Param::usb] = signedByte (report[usbByte]);
+            v[Param::dante] = isByte (danteAdat, 1);
+            v[Param::adat] = isByte (danteAdat, 2);
+            v[Param::rackMode1] = isByte (rackMode, 1);
+            v[Param::rackMode2] = isByte (rackMode, 2);
+            v[Param::rackMode3] = isByte (rackMode, 3);
+            v[Param::mono] = signedByte (report[monoByte]);
+            v[Param::sampleRate] = signedByte (report[sampleRateByte]);
+            v[Param::syncSource] = isByte (report[syncSourceByte], 1);
+            v[Param::headphoneRouting] = report[routingLowByte] + 256 * report[routingHighByte];
+        }
+
+        void applyStateReport (const std::uint8_t* report, RackModel& model, int rack)
+        {
+            const int flagSlot = report[channelByte];
+
+            if (flagSlot > rackWideFlag || model.changeFlags[rack][flagSlot] != 0)
+                return;
+
+            if (flagSlot == rackWideFlag)
+                applyRackWideReport (report, model.racks[rack]);
+            else
+                applyChannelReport (report, model.racks[rack], flagSlot);
+        }
+
+        // Byte 1 is the green mask, byte 2 the red one; channel 0 is the most significant bit.
+        void applyIndicatorReport (const std::uint8_t* report, RackModel& model, int rack)
+        {
+            for (int channel = 0; channel < channelCount; ++channel)
+            {
+                const int bit = 7 - channel;
+                const bool green = ((report[1] >> bit) & 1) != 0;
+                const bool red = ((report[2] >> bit) & 1) != 0;
+                model.signalLeds[rack][channel] = red ? 2 : (green ? 1 : 0);
+            }
+        }
+    }
+
+    IdentificationBlock makeIdentificationBlock()
+    {
+        static constexpr char applicationName[] = "Tarn2260ZARapp";
+        static constexpr char companyName[] = "Orb Tarn Lt";
+        constexpr double version = 1.14;
+
+        IdentificationBlock block {};
+        std::uint64_t versionBits = 0;
+        std::memcpy (&versionBits, &version, sizeof (version));
+
+        for (std::size_t i = 0; i < sizeof (versionBits); ++i)
+            block[i] = static_cast<std::uint8_t> (versionBits >> (8 * i));
+
+        std::memcpy (block.data() + 13, applicationName, sizeof (applicationName) - 1);
+        std::memcpy (block.data() + 29, companyName, sizeof (companyName) - 1);
+        return block;
+    }
+
+    Command makeSettingsCommand (const RackModel& model, int rack, int flagSlot)
+    {
+        jassert (rack >= 0 && rack < rackIndexCount && flagSlot >= 0 && flagSlot <= rackWideFlag);
+
+        const auto& v = model.racks[rack].values;
+        auto command = makeCommand (settingsCode, static_cast<std::uint8_t> (flagSlot));
+
+        if (flagSlot == rackWideFlag)
+        {
+            const int routing = v[Param::headphoneRouting];
+            command[unitLockByte] = lowByte (v[Param::unitLock]);
+            command[monoByte] = lowByte (v[Param::mono]);
+            command[headphoneSourceByte] = lowByte (v[Param::headphoneSourceStep]);
+            command[routingLowByte] = lowByte (routing);
+            command[routingHighByte] = lowByte (routing >> 8);
+            return command;
+        }
+
+        for (const auto& field : channelBytes)
+        {
+            const int value = v[field.parameterBase + flagSlot];
+            command[field.offset] = lowByte (field.parameterBase == Param::diGain ? value + diGainOffsetOnTheWire
+                                                                                  : value);
+        }
+
+        return command;
+    }
+
+    Command makeStartCommand() { return makeCommand (startCode, 0); }
+    Command makePollCommand() { return makeCommand (pollCode, 0); }
+    Command makeActionCommand (int action) { return makeCommand (actionCode, lowByte (action)); }
+
+    void applyReply (const std::uint8_t* payload, std::size_t size, RackModel& model, int rack)
+    {
+        jassert (rack >= 0 && rack < rackIndexCount);
+
+        if (size == stateReportSize)
+            applyStateReport (payload, model, rack);
+        else if (size == indicatorReportSize)
+            applyIndicatorReport (payload, model, rack);
+    }
+}

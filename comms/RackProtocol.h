@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/RackModel.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// Every byte of the rack control link: the identification block the application sends first on a new
+// connection, the four 20-byte commands built from the model, and the decoding of a rack's replies
+// into the model. Pure functions of their inputs; the connection and the worker do the sending.
+namespace RackProtocol
+{
+    constexpr std::uint32_t frameMagic = 0x00000B38;
+    constexpr int controlPort = 51001;
+    constexpr int connectTimeoutMs = 2000;
+
+    constexpr std::size_t identificationBlockSize = 40;
+    constexpr std::size_t commandSize = 20;
+    constexpr std::size_t stateReportSize = 14;
+    constexpr std::size_t indicatorReportSize = 3;
+
+    enum CommandCode : std::uint8_t
+    {
+        settingsCode = 99,
+        startCode = 100,
+        pollCode = 101,
+        actionCode = 102
+    };
+
+    using IdentificationBlock = std::array<std::uint8_t, identificationBlockSize>;
+    using Command = std::array<std::uint8_t, commandSize>;
+
+    // Version 1.14 as a little-endian double, the application name and the cut company name.
+    IdentificationBlock makeIdentificationBlock();
+
+    // SettingsCommand for channel 0..7 of a rack, or its rack-wide settings for rackWideFlag, from the
+    // rack's values as they stand now. Each value byte is the low 8 bits of the model's value.
+    Command makeSettingsCommand (const RackModel&, int rack, int flagSlot);
+
+    Command makeStartCommand();
+    Command makePollCommand();
+    Command makeActionCommand (int action);
+
+    // Applies one reply payload to a rack's part of the model. Replies are told apart by length
+    // alone: a 14-byte StateReport, a 3-byte IndicatorReport; anything else (the 1-byte AckNotice
+    // included) is ignored. A StateReport for a channel (or the rack-wide settings) whose change flag
+    // is set is ignored as well: the change still waiting to be sent wins, and the rack's answer to it
+    // comes next. A report never touches a change flag.
+    void applyReply (const std::uint8_t* payload, std::size_t size, RackModel&, int rack);
+}

@@ -1,0 +1,182 @@
+#include "discovery/NetworkDiscovery.h"
+
+#include "comms/BoostSocketTCP.h"
+#include "discovery/ParallelProbes.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+
+namespace
+{
+    const char* const transportName = "Tarn Discovery";
+
+    template <std::size_t size>
+    void send (oComms::BoostSocketTCP& link, const std::array<std::uint8_t, size>& message)
+    {
+        link.write (message.data(), (std::int32_t) size);
+    }
+
+    DeviceRecord receiveRecord (oComms::BoostSocketTCP& link)
+    {
+        DeviceRecord record;
+        link.readTimed (record.bytes.data(), DeviceRecord::size, NetworkDiscovery::timeoutMs);
+        return record;
+    }
+}
+
+NetworkDiscovery::NetworkDiscovery (bool startNow, Settings discoverySettings)
+    : settings (std::move (discoverySettings)),
+      work (boost::asio::make_work_guard (ioContext))
+{
+    ioThread = std::make_shared<std::thread> ([this]
+    {
+        Platform::nameCurrentThread ("NetworkDiscoveryContext");
+        ioContext.run();
+    });
+
+    if (startNow)
+        startScan();
+}
+
+NetworkDiscovery::~NetworkDiscovery()
+{
+    // The sweep ends first: its probes need the I/O thread to complete their connects and reads.
+    if (scanThread != nullptr)
+        scanThread->join();
+
+    work.reset();
+    ioContext.stop();
+    ioThread->join();
+}
+
+void NetworkDiscovery::startScan()
+{
+    // Claimed here rather than by the sweep thread, so that a second call right after the first finds
+    // the sweep running.
+    bool wasIdle = true;
+
+    if (! idle.compare_exchange_strong (wasIdle, false))
+        return;
+
+    if (scanThread != nullptr)
+    {
+        scanThread->join();
+        scanThread.reset();
+    }
+
+    const std::lock_guard<std::mutex> lock (devicesLock);
+    devices.clear();
+
+    try
+    {
+        scanThread = std::make_shared<std::thread> ([this] { sweep(); });
+    }
+    catch (const std::exception&)
+    {
+        // No thread for the sweep: nothing runs, the next startScan tries again.
+        idle = true;
+    }
+}
+
+void NetworkDiscovery::sweep()
+{
+    try
+    {
+        ParallelProbes::probeEveryHost (hostsToProbe (settings.localAddresses()),
+                                        [this] (const juce::String& host) { queryDevice (host); });
+    }
+    catch (const std::exception&)
+    {
+        // A failing address provider ends the sweep with what was found.
+    }
+
+    idle = true;
+}
+
+std::vector<DeviceRecord> NetworkDiscovery::copyDevices() const
+{
+    const std::lock_guard<std::mutex> lock (devicesLock);
+    return devices;
+}
+
+bool NetworkDiscovery::connect (oComms::BoostSocketTCP& link, const juce::String& address, bool fine)
+{
+    link.open (settings.port, address.toStdString());
+    return link.waitForConnection (timeoutMs, fine);
+}
+
+bool NetworkDiscovery::queryDevice (const juce::String& address)
+{
+    try
+    {
+        oComms::BoostSocketTCP link (ioContext, transportName);
+
+        if (! connect (link, address, false))
+            return false;
+
+        send (link, DiscoveryProtocol::makeDeviceQuery());
+        addOrUpdateDevice (receiveRecord (link));
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+bool NetworkDiscovery::sendIdentify (const juce::String& address, int deviceType)
+{
+    try
+    {
+        oComms::BoostSocketTCP link (ioContext, transportName);
+
+        if (! connect (link, address, true))
+            return false;
+
+        send (link, DiscoveryProtocol::makeIdentifyRequest (deviceType));
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+bool NetworkDiscovery::sendRename (const juce::String& address, const juce::String& newName, int deviceType)
+{
+    try
+    {
+        oComms::BoostSocketTCP link (ioContext, transportName);
+
+        if (! connect (link, address, true))
+            return false;
+
+        send (link, DiscoveryProtocol::makeRenameRequest (newName, deviceType));
+        addOrUpdateDevice (receiveRecord (link));
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+bool NetworkDiscovery::addOrUpdateDevice (const DeviceRecord& record)
+{
+    const std::lock_guard<std::mutex> lock (devicesLock);
+
+    const auto listed = std::find_if (devices.begin(), devices.end(),
+                                      [mac = record.mac()] (const DeviceRecord& r) { return r.mac() == mac; });
+
+    if (listed != devices.end())
+    {
+        *listed = record;
+        return true;
+    }
+
+    if (record.deviceType() != DeviceType::rack)
+        return true;
+
+    devices.push_back (record);
+    return false;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "discovery/DiscoveryProtocol.h"
+#include "discovery/SweepAddresses.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace oComms { class BoostSocketTCP; }
+
+// Finds the racks on the local IPv4 networks and carries the identify and rename requests.
+//
+// A sweep asks its address provider for the local addresses and probes every other host of each one's
+// 24-bit network on the discovery port, all hosts in parallel, one thread each: connect, send a
+// DeviceQuery, accept a 123-byte DeviceRecord. Racks that answer are listed by MAC address, in the order
+// their first reply arrived; a failed probe lists nothing and reports nothing.
+//
+// Threads:
+//   - the owner's thread (the message thread): construction, startScan, sendIdentify, sendRename,
+//     isIdle, copyDevices, destruction;
+//   - "NetworkDiscoveryContext": runs the I/O context (connect and read completions) for the object's
+//     whole life;
+//   - the sweep thread: one per sweep, starts the probes and waits for them;
+//   - the probe threads: one per probed host, each named after its host's address.
+class NetworkDiscovery
+{
+public:
+    struct Settings
+    {
+        // Where to sweep: by default the host's own addresses; --sweep and the tests give their own.
+        AddressProvider localAddresses = hostAddressesToSweep;
+        std::uint16_t port = DiscoveryProtocol::port;
+    };
+
+    // Connect wait and reply wait, in milliseconds.
+    static constexpr int timeoutMs = 2500;
+
+    // Starts the I/O thread and, when startNow is true, the first sweep.
+    NetworkDiscovery (bool startNow, Settings settings);
+    explicit NetworkDiscovery (bool startNow) : NetworkDiscovery (startNow, Settings()) {}
+
+    // Waits for a running sweep to end (about 2.5 s at most), then stops the I/O thread.
+    ~NetworkDiscovery();
+
+    // Starts a sweep unless one runs; returns at once. The list is cleared when the sweep starts. The
+    // object is idle from the moment the sweep ends; a call while a sweep runs does nothing.
+    void startScan();
+
+    // True while no sweep runs. Any thread.
+    bool isIdle() const { return idle; }
+
+    // A copy of the list, taken under devicesLock. Any thread.
+    std::vector<DeviceRecord> copyDevices() const;
+
+    // Sends an IdentifyRequest; reads no answer. Blocks for up to about 2.5 s. True when it was sent.
+    bool sendIdentify (const juce::String& address, int deviceType);
+
+    // Sends a RenameRequest (at most 30 name bytes, whole characters) and merges the device's answer into
+    // the list. Blocks for up to about 5 s. True when an answer was merged.
+    bool sendRename (const juce::String& address, const juce::String& newName, int deviceType);
+
+    // One probe of one host, as a sweep runs it. True when a record was received and merged.
+    bool queryDevice (const juce::String& address);
+
+    // Replaces the listed record with the same MAC in its place (true), else appends a rack's record
+    // (false) or drops any other device's (true).
+    bool addOrUpdateDevice (const DeviceRecord& record);
+
+private:
+    bool connect (oComms::BoostSocketTCP& link, const juce::String& address, bool fine);
+    void sweep();
+
+    // False while a sweep runs: set by startScan (owner's thread), set back by the sweep thread at its
+    // end; read by any thread.
+    std::atomic<bool> idle { true };
+
+    const Settings settings;
+
+    boost::asio::io_context ioContext;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
+    std::shared_ptr<std::thread> ioThread;
+
+    // Started, joined and dropped on the owner's thread only.
+    std::shared_ptr<std::thread> scanThread;
+
+    // Racks found, in the order their first reply arrived. Guarded by devicesLock (probe threads, the
+    // owner's thread); no other lock is taken while it is held.
+    std::vector<DeviceRecord> devices;
+    mutable std::mutex devicesLock;
+};

@@ -1,0 +1,143 @@
+#include "discovery/RackSlotAssignment.h"
+
+#include <algorithm>
+
+namespace
+{
+    bool isDecimalDigit (juce::juce_wchar c)
+    {
+        return c >= '0' && c <= '9';
+    }
+
+    bool isRemembered (const RackModel& model, const juce::String& mac)
+    {
+        return std::find (std::begin (model.savedMacAddress), std::end (model.savedMacAddress), mac)
+                   != std::end (model.savedMacAddress);
+    }
+
+    bool isListed (const std::vector<DeviceRecord>& devices, const juce::String& mac)
+    {
+        return std::any_of (devices.begin(), devices.end(),
+                            [&] (const DeviceRecord& record) { return formatMac (record.mac()) == mac; });
+    }
+
+    // The slot for a selected rack. Only slots not yet given out in this pass qualify, so that no two
+    // racks share a slot.
+    int chooseSlot (const RackModel& model, const juce::String& mac, const std::vector<DeviceRecord>& devices)
+    {
+        const auto isFree = [&] (int s) { return model.discoveryIndex[s] == -1; };
+        const auto firstFreeSlotHolding = [&] (auto&& wanted)
+        {
+            for (int s = 0; s < rackSlotCount; ++s)
+                if (isFree (s) && wanted (model.racks[s].macAddress))
+                    return s;
+
+            return -1;
+        };
+
+        int slot = firstFreeSlotHolding ([&] (const juce::String& held) { return held == mac; });
+
+        if (slot == -1)
+            slot = firstFreeSlotHolding ([] (const juce::String& held) { return held.isEmpty(); });
+
+        if (slot == -1)
+            slot = firstFreeSlotHolding ([&] (const juce::String& held) { return ! isListed (devices, held); });
+
+        if (slot == -1)
+            for (slot = rackSlotCount - 1; ! isFree (slot); --slot) {}
+
+        return slot;
+    }
+}
+
+int namePriority (const juce::String& name)
+{
+    const auto characters = name.toUTF32();
+    const int length = name.length();
+
+    for (int j = 0; j + 1 < length; ++j)
+    {
+        if (! isDecimalDigit (characters[j]))
+            continue;
+
+        const int first = (int) (characters[j] - '0');
+
+        if (isDecimalDigit (characters[j + 1]))
+            return 10 * first + (int) (characters[j + 1] - '0');
+
+        return first;
+    }
+
+    return 100;
+}
+
+void assignRackSlots (RackModel& model, const std::vector<DeviceRecord>& devices, RackRowTicks& ticked, bool& firstRefresh)
+{
+    const int rows = std::min ((int) devices.size(), rackRowCount);
+
+    if (firstRefresh && ! devices.empty())
+    {
+        firstRefresh = false;
+
+        for (int i = 0; i < rows; ++i)
+            if (isRemembered (model, formatMac (devices[(size_t) i].mac())))
+                ticked[(size_t) i] = true;
+    }
+
+    for (int r = 0; r < rackIndexCount; ++r)
+    {
+        model.discoveryIndex[r] = -1;
+        model.slotOfEntry[r] = -1;
+        model.entryOfButton[r] = -1;
+    }
+
+    std::vector<int> selectedRows;
+
+    for (int i = 0; i < rows; ++i)
+        if (ticked[(size_t) i] && devices[(size_t) i].deviceType() == DeviceType::rack)
+            selectedRows.push_back (i);
+
+    // Rack buttons: by priority, the earlier entry first on equal priorities.
+    std::vector<int> priority;
+
+    for (int row : selectedRows)
+        priority.push_back (namePriority (devices[(size_t) row].name()));
+
+    std::vector<bool> taken (priority.size(), false);
+
+    for (size_t m = 0; m < priority.size(); ++m)
+    {
+        size_t best = priority.size();
+
+        for (size_t k = 0; k < priority.size(); ++k)
+            if (! taken[k] && (best == priority.size() || priority[k] < priority[best]))
+                best = k;
+
+        model.entryOfButton[(int) m] = (int) best;
+        taken[best] = true;
+    }
+
+    // Slots, in list order. The address is stored before the worker is asked to reconnect.
+    model.rackCount = 0;
+    int entry = 0;
+
+    for (int row : selectedRows)
+    {
+        const auto& record = devices[(size_t) row];
+        const auto mac = formatMac (record.mac());
+        const int slot = chooseSlot (model, mac, devices);
+
+        model.slotOfEntry[entry] = slot;
+        model.discoveryIndex[slot] = entry;
+        model.racks[slot].deviceName = record.name();
+        model.racks[slot].address = formatAddress (record.ipAddress());
+        model.racks[slot].macAddress = mac;
+        model.reconnectRequest[slot] = 1;
+
+        ++entry;
+        model.rackCount = entry;
+    }
+
+    model.selectedRack = model.slotOfEntry[0] != -1 ? model.slotOfEntry[0].load() : noRack;
+    model.channelPanelRefresh = 1;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// How the application writes its own files (stores, label files, the settings copy): CR LF line ends,
+// no byte-order mark, and never a half-written file in place of a good one.
+namespace FileWriting
+{
+    // The text as UTF-8 with every line feed written as CR LF; a CR LF already in the text stays as it is.
+    juce::MemoryBlock withCrLf (const juce::String& text);
+
+    // Replaces the target's content with the bytes: they are written into a hidden temporary file beside
+    // the target, flushed to disk and checked, and the temporary file is then moved over the target.
+    // Returns false when any step failed; the target then still holds its old content (or is still
+    // missing). The target's folder must exist.
+    bool replaceContent (const juce::File& target, const juce::MemoryBlock& bytes);
+}

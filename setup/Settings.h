@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/RackModel.h"
+#include "platform/Platform.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// The application settings: per rack slot the MAC address of the rack it held and that rack's unit
+// lock, kept in the framework's XML properties file "Tarn2260ZARapp.settings" in the data folder.
+// Message thread only.
+namespace Settings
+{
+    // The properties-file options for a settings file in the given folder.
+    juce::PropertiesFile::Options optionsFor (const juce::File& dataFolder);
+
+    // Points the settings object at the data folder. When the data folder has no settings file but
+    // the second folder has one, that file is first copied into the data folder (it stays where it was).
+    void setUp (juce::ApplicationProperties& settings,
+                const juce::File& dataFolder = Platform::dataFolder(),
+                const juce::File& secondFolder = Platform::secondDataFolder());
+
+    // Reads keys Mac0..7 into savedMacAddress (default empty) and Lock0..7 into each slot's unitLock
+    // value (the first character's code minus that of "0"; default "0"). Sets no change flag: the lock
+    // reaches a rack with the rack-wide push after it connects.
+    void read (juce::ApplicationProperties& settings, RackModel& model);
+
+    // Writes Mac0..7 (the slot's MAC text, or "not present" for a slot without a device) and Lock0..7
+    // (the unitLock value), then saves the file in the framework's XML layout through a temporary
+    // file. Returns false when the file could not be saved; it then keeps its old content. The caller
+    // closes the settings object afterwards (which has nothing left to save).
+    bool write (juce::ApplicationProperties& settings, const RackModel& model);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "model/RackModel.h"
+
+#include <juce_core/juce_core.h>
+
+// Store files: every slot's MAC address, channel labels, channel notes and channel values (0..79) as
+// text, so that a saved setup can be loaded back onto the same physical racks, whichever slots they
+// come up in. Choosing the file is left to the caller; these functions read and write a given file.
+// Message thread only.
+namespace StoreFile
+{
+    // The header line's text ("ZAR store format 1.1"); the writer adds one blank after it.
+    extern const char* const header;
+
+    // The largest valid value of a channel parameter 0..79 (50, 40, 30 for the gains, 2 for the input
+    // select, 1 for the switches); -1 outside 0..79.
+    int valueLimit (int parameter);
+
+    // The store's bytes as written to disk for racks 0..7: CR LF line ends, no byte-order mark.
+    juce::MemoryBlock bytesOf (const RackModel& model);
+
+    // Replaces the file's content with the store (through a temporary file moved over it). Returns
+    // false when the file could not be written; the file then keeps its old content.
+    bool write (const RackModel& model, const juce::File& file);
+
+    // Told about each label and notes text that a load stores into the selected rack, so that the
+    // setup panel can show it in that channel's field (without validating it again).
+    struct FieldListener
+    {
+        virtual ~FieldListener() = default;
+        virtual void channelLabelLoaded (int channel, const juce::String& text) = 0;
+        virtual void channelNotesLoaded (int channel, const juce::String& text) = 0;
+    };
+
+    enum class LoadResult
+    {
+        loaded,     // all eight sections were processed
+        notLoaded   // header, a MAC key or a data key missing; what earlier sections applied stays
+    };
+
+    // Applies a store's text to the model: sections are matched to slots by MAC address; labels and
+    // notes go only to a matched slot, values go through setValue (so nothing is applied to values
+    // while no rack is selected). The listener may be null.
+    LoadResult loadText (RackModel& model, const juce::String& text, FieldListener* listener);
+
+    // Reads the file as text (an unreadable file reads as empty) and applies it as loadText does.
+    LoadResult load (RackModel& model, const juce::File& file, FieldListener* listener);
+
+    // The name a store is shown by: the file name without its extension (the part before the last dot
+    // of the name; the whole name when it has no dot).
+    juce::String nameOf (const juce::File& file);
+}
+
+// The texts of the setup panel's store label.
+namespace StoreLabelText
+{
+    // "Last Loaded Store:\n" followed by the store's name: after a load, or a save that succeeded.
+    juce::String stored (const juce::String& storeName);
+
+    // After a load that failed.
+    extern const char* const notLoaded;
+
+    // After a save that failed.
+    extern const char* const notSaved;
+}

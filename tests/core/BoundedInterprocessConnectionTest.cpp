@@ -1,0 +1,159 @@
+#include "comms/BoundedInterprocessConnection.h"
+#include "support/RackEmulator.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+namespace
+{
+    using Bytes = std::vector<juce::uint8>;
+    constexpr juce::uint32 magic = 0x00000B38;
+
+    Bytes header (juce::uint32 magicNumber, juce::uint32 length)
+    {
+        Bytes bytes (8);
+        for (int i = 0; i < 4; ++i)
+        {
+            bytes[(size_t) i] = (juce::uint8) (magicNumber >> (8 * i));
+            bytes[(size_t) i + 4] = (juce::uint8) (length >> (8 * i));
+        }
+        return bytes;
+    }
+
+    Bytes frame (size_t length, juce::uint8 fill = 0x5a)
+    {
+        auto bytes = header (magic, (juce::uint32) length);
+        bytes.resize (8 + length, fill);
+        return bytes;
+    }
+
+    Bytes firstBytes (Bytes bytes, size_t count)
+    {
+        bytes.resize (count);
+        return bytes;
+    }
+
+    Bytes operator+ (Bytes a, const Bytes& b)
+    {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    struct RecordingConnection : BoundedInterprocessConnection
+    {
+        RecordingConnection() : BoundedInterprocessConnection (magic) {}
+        ~RecordingConnection() override { disconnect (4000, Notify::no); }
+
+        void connectionMade() override { ++made; }
+        void connectionLost() override { ++lost; }
+
+        void messageReceived (const juce::MemoryBlock& message) override
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            sizes.push_back (message.getSize());
+        }
+
+        std::vector<size_t> receivedSizes()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            return sizes;
+        }
+
+        std::atomic<int> made { 0 }, lost { 0 };
+        std::mutex mutex;
+        std::vector<size_t> sizes;
+    };
+
+    // A peer on a loopback address of this test's own, connected to a fresh RecordingConnection.
+    struct ConnectedPair
+    {
+        explicit ConnectedPair (int port)
+        {
+            EXPECT_TRUE (listener.createListener (port, "127.0.0.29"));
+            EXPECT_TRUE (connection.connectToSocket ("127.0.0.29", port, 2000));
+            peer.reset (listener.waitForNextConnection());
+            EXPECT_NE (peer, nullptr);
+        }
+
+        void send (const Bytes& bytes) { ASSERT_EQ (peer->write (bytes.data(), (int) bytes.size()), (int) bytes.size()); }
+
+        juce::StreamingSocket listener;
+        RecordingConnection connection;
+        std::unique_ptr<juce::StreamingSocket> peer;
+    };
+}
+
+TEST (BoundedInterprocessConnection, SendsFramesAndDeliversFramesUpToTheBound)
+{
+    ConnectedPair pair (51101);
+    EXPECT_EQ (pair.connection.made, 1);
+    EXPECT_TRUE (pair.connection.isConnected());
+
+    ASSERT_TRUE (pair.connection.sendMessage (juce::MemoryBlock ("\x01\x02\x03", 3)));
+    juce::uint8 sent[11] = {};
+    ASSERT_EQ (pair.peer->read (sent, 11, true), 11);
+    EXPECT_EQ (Bytes (sent, sent + 11), (Bytes { 0x38, 0x0b, 0, 0, 3, 0, 0, 0, 1, 2, 3 }));
+
+    pair.send (frame (1) + frame (0) + frame (14) + frame (BoundedInterprocessConnection::maxFrameLength));
+
+    ASSERT_TRUE (testsupport::waitUntil ([&] { return pair.connection.receivedSizes().size() == 3; }));
+    EXPECT_EQ (pair.connection.receivedSizes(),
+               (std::vector<size_t> { 1, 14, (size_t) BoundedInterprocessConnection::maxFrameLength }));
+    EXPECT_TRUE (pair.connection.isConnected());
+    EXPECT_EQ (pair.connection.lost, 0);
+
+    pair.connection.disconnect();
+    EXPECT_FALSE (pair.connection.isConnected());
+    EXPECT_EQ (pair.connection.lost, 1);
+}
+
+// What an outside party may send that ends the link. Nothing of it is delivered, and a good frame that
+// follows is not read any more.
+TEST (BoundedInterprocessConnection, MisbehavingPeerEndsTheLink)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+        bool hangUp;          // the peer closes after sending
+        bool reportsLost;     // connectionLost is called (not for a wrong magic, as in the framework)
+    };
+
+    const Case cases[] = {
+        { "header claiming one byte over the bound", header (magic, BoundedInterprocessConnection::maxFrameLength + 1) + frame (14), false, true },
+        { "header claiming 1 GiB", header (magic, 0x40000000) + frame (14), false, true },
+        { "header with the top bit set", header (magic, 0x80000010) + frame (14), false, true },
+        { "frame cut short by a hang-up", firstBytes (frame (14), 15), true, true },
+        { "header cut short by a hang-up", Bytes (5, 0x38), true, true },
+        { "wrong magic number", header (magic + 1, 14) + Bytes (14, 0) + frame (14), false, false },
+    };
+
+    int port = 51110;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ConnectedPair pair (port++);
+        pair.send (c.bytes);
+
+        if (c.hangUp)
+            pair.peer->close();
+
+        ASSERT_TRUE (testsupport::waitUntil ([&] { return ! pair.connection.isConnected(); }));
+        EXPECT_TRUE (pair.connection.receivedSizes().empty());
+        EXPECT_EQ (pair.connection.lost, c.reportsLost ? 1 : 0);
+
+        // The link is closed at once, so the peer sees the end too.
+        if (! c.hangUp)
+        {
+            ASSERT_TRUE (testsupport::waitUntil ([&] { return pair.peer->waitUntilReady (true, 10) != 0; }));
+            char byte = 0;
+            EXPECT_LE (pair.peer->read (&byte, 1, true), 0);
+        }
+
+        // The loss is reported once, whoever notices it first.
+        pair.connection.disconnect();
+        EXPECT_EQ (pair.connection.lost, 1);
+    }
+}

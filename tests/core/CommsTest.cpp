@@ -1,0 +1,207 @@
+#include "FakeDiscoveryDevice.h"
+#include "TestWaits.h"
+
+#include "comms/BoostSocketTCP.h"
+#include "comms/GenericCommsBaseError.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/system/system_error.hpp>
+
+using oComms::BoostSocketTCP;
+using oComms::GenericCommsBaseError;
+using Clock = std::chrono::steady_clock;
+
+TEST (GenericCommsBaseError, TextOfEveryCode)
+{
+    const char* const texts[] = {
+        "Unknown Error", "No Error",
+        "Read: Using Bufferred Fucntion when buffering off", "Read: Using None Bufferred Fucntion when buffering on",
+        "Write: Using Bufferred Fucntion when buffering off", "Write: Using None Bufferred Fucntion when buffering on",
+        "RegistryAccessError", "UnimplmentedCommand", "LinkAlreadyUsed", "LinkNotOpened", "UnknownFileSystemError",
+        "ReadTimeout", "WriteTimeout", "SocketNotOpen", "SocketResetError", "SocketClosedError", "LinkReadAborted",
+        "WrongTagIdent", "SerialPackingError", "SerialPackingCheckSumFailed", "DataTooLargeError", "WrongSizedData",
+        "DataError", "DataClosingDown",
+    };
+
+    for (int code = 0; code < 24; ++code)
+        EXPECT_STREQ (GenericCommsBaseError (code).what(), texts[code]) << code;
+
+    for (int code : { 24, 99, -1 })
+        EXPECT_STREQ (GenericCommsBaseError (code).what(), "Unknown Error") << code;
+
+    const std::exception& copied = GenericCommsBaseError (GenericCommsBaseError (11));
+    EXPECT_STREQ (copied.what(), "ReadTimeout");
+}
+
+namespace
+{
+    // An I/O context run on a thread of its own, as the transport's owner provides it, and a fake device
+    // on loopback to talk to.
+    struct TransportTest : testing::Test
+    {
+        boost::asio::io_context context;
+        boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work { context.get_executor() };
+        std::thread ioThread { [this] { context.run(); } };
+
+        ~TransportTest() override
+        {
+            work.reset();
+            context.stop();
+            ioThread.join();
+        }
+
+        std::unique_ptr<FakeDiscoveryDevice> peer (FakeDiscoveryDevice::Answer answer)
+        {
+            return std::make_unique<FakeDiscoveryDevice> ("127.0.0.21", 0, FakeDiscoveryDevice::Identity {}, answer);
+        }
+
+        // Connected to the peer with the device query already sent.
+        void connectAndQuery (BoostSocketTCP& link, const FakeDiscoveryDevice& device)
+        {
+            link.open (device.port(), device.address());
+            ASSERT_TRUE (link.waitForConnection (5000, false));
+            const auto query = DiscoveryProtocol::makeDeviceQuery();
+            ASSERT_EQ (link.write (query.data(), (int) query.size()), 12);
+        }
+
+        static void expectCode (const std::function<void()>& operation, int code)
+        {
+            try
+            {
+                operation();
+                ADD_FAILURE() << "no exception, expected code " << code;
+            }
+            catch (const GenericCommsBaseError& e)
+            {
+                EXPECT_EQ (e.getCode(), code);
+            }
+        }
+    };
+}
+
+TEST_F (TransportTest, NameIsTheOneGiven)
+{
+    BoostSocketTCP link (context, "Tarn Discovery");
+    EXPECT_EQ (link.getName(), "Tarn Discovery");
+    EXPECT_FALSE (link.isConnected());
+}
+
+TEST_F (TransportTest, HostTextThatIsNoAddressStartsNothing)
+{
+    for (const char* host : { "192.168.1.300", "localhost", "", "127.0.0.1 " })
+    {
+        BoostSocketTCP link (context, "Tarn Discovery");
+        EXPECT_FALSE (link.open (51000, host)) << host;
+        EXPECT_FALSE (link.waitForConnection (30, true)) << host;
+
+        // No socket was opened: the transport is still not open.
+        std::uint8_t byte = 0;
+        expectCode ([&] { link.write (&byte, 1); }, GenericCommsBaseError::socketNotOpen);
+    }
+}
+
+TEST_F (TransportTest, EveryOperationBeforeOpenThrows13)
+{
+    BoostSocketTCP link (context, "Tarn Discovery");
+    std::uint8_t buffer[123] = {};
+
+    expectCode ([&] { link.write (buffer, 12); }, 13);
+    expectCode ([&] { link.read (buffer, 123); }, 13);
+    expectCode ([&] { link.readTimed (buffer, 123, 100); }, 13);
+    EXPECT_FALSE (link.isConnected());
+}
+
+TEST_F (TransportTest, ExchangesExactByteCounts)
+{
+    const auto device = peer (FakeDiscoveryDevice::Answer::record);
+    BoostSocketTCP link (context, "Tarn Discovery");
+    ASSERT_NO_FATAL_FAILURE (connectAndQuery (link, *device));
+
+    DeviceRecord timed;
+    EXPECT_EQ (link.readTimed (timed.bytes.data(), DeviceRecord::size, 5000), DeviceRecord::size);
+    EXPECT_EQ (timed, device->record());
+
+    // The same connection again, with the blocking read.
+    const auto query = DiscoveryProtocol::makeDeviceQuery();
+    link.write (query.data(), (int) query.size());
+    DeviceRecord blocking;
+    EXPECT_EQ (link.read (blocking.bytes.data(), DeviceRecord::size), DeviceRecord::size);
+    EXPECT_EQ (blocking, device->record());
+    EXPECT_TRUE (link.isConnected());
+    EXPECT_EQ (device->requestCount (DiscoveryProtocol::deviceQuery), 2);
+}
+
+TEST_F (TransportTest, SilentPeerTimesOutWith11AfterTheWaitAndCloses)
+{
+    const auto device = peer (FakeDiscoveryDevice::Answer::silence);
+    BoostSocketTCP link (context, "Tarn Discovery");
+    ASSERT_NO_FATAL_FAILURE (connectAndQuery (link, *device));
+
+    DeviceRecord record;
+    const auto start = Clock::now();
+    expectCode ([&] { link.readTimed (record.bytes.data(), DeviceRecord::size, 400); }, GenericCommsBaseError::readTimeout);
+    EXPECT_GE (Clock::now() - start, std::chrono::milliseconds (400));
+
+    EXPECT_FALSE (link.isConnected());
+    expectCode ([&] { link.write (record.bytes.data(), 12); }, GenericCommsBaseError::socketNotOpen);
+}
+
+TEST_F (TransportTest, ShortReplyTimesOutWith11)
+{
+    const auto device = peer (FakeDiscoveryDevice::Answer::hundredBytes);
+    BoostSocketTCP link (context, "Tarn Discovery");
+    ASSERT_NO_FATAL_FAILURE (connectAndQuery (link, *device));
+
+    // 100 of 123 bytes arrive and the peer stays: the read is still incomplete at the time-out.
+    DeviceRecord record;
+    expectCode ([&] { link.readTimed (record.bytes.data(), DeviceRecord::size, 400); }, GenericCommsBaseError::readTimeout);
+    EXPECT_FALSE (link.isConnected());
+}
+
+TEST_F (TransportTest, PartialReplyThenCloseIsASystemError)
+{
+    const auto device = peer (FakeDiscoveryDevice::Answer::partialThenClose);
+    BoostSocketTCP link (context, "Tarn Discovery");
+    ASSERT_NO_FATAL_FAILURE (connectAndQuery (link, *device));
+
+    DeviceRecord record;
+    const auto start = Clock::now();
+    EXPECT_THROW (link.readTimed (record.bytes.data(), DeviceRecord::size, 10000), boost::system::system_error);
+    EXPECT_LT (Clock::now() - start, std::chrono::milliseconds (9000)) << "the close ended the read, not the time-out";
+    EXPECT_FALSE (link.isConnected());
+}
+
+TEST_F (TransportTest, RefusedConnectionIsNeverConnected)
+{
+    std::uint16_t unusedPort = 0;
+    {
+        const auto device = peer (FakeDiscoveryDevice::Answer::record);
+        unusedPort = device->port();
+    }
+
+    BoostSocketTCP link (context, "Tarn Discovery");
+    link.open (unusedPort, "127.0.0.21");
+    const auto start = Clock::now();
+    EXPECT_FALSE (link.waitForConnection (300, false));
+    EXPECT_GE (Clock::now() - start, std::chrono::milliseconds (300));
+}
+
+TEST_F (TransportTest, DroppingATransportWhileItConnectsIsSafe)
+{
+    const auto device = peer (FakeDiscoveryDevice::Answer::record);
+
+    // The connect completions run on the I/O thread after (or while) the transports are destroyed.
+    for (int i = 0; i < 200; ++i)
+    {
+        BoostSocketTCP link (context, "Tarn Discovery");
+        link.open (device->port(), device->address());
+
+        if (i % 2 == 0)
+            std::this_thread::yield();
+    }
+
+    BoostSocketTCP last (context, "Tarn Discovery");
+    last.open (device->port(), device->address());
+    EXPECT_TRUE (last.waitForConnection (5000, true));
+}

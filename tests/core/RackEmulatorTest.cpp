@@ -1,0 +1,143 @@
+// The rack emulator is the other side of every link test, so its own behaviour is pinned here: its
+// command-line errors and its discovery port.
+
+#include "support/RackEmulator.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+    using Bytes = std::vector<juce::uint8>;
+
+    // Sends a request to a discovery port and collects what comes back within the time.
+    Bytes askDiscoveryPort (const juce::String& address, const Bytes& request, int timeoutMs = 5000)
+    {
+        juce::StreamingSocket socket;
+        if (! socket.connect (address, 51000, 2000))
+            return {};
+
+        socket.write (request.data(), (int) request.size());
+        Bytes reply;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (reply.size() < 123 && juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (socket.waitUntilReady (true, 20) != 1)
+                continue;
+
+            juce::uint8 buffer[256];
+            const int n = socket.read (buffer, sizeof (buffer), false);
+            if (n <= 0)
+                break;
+            reply.insert (reply.end(), buffer, buffer + n);
+        }
+
+        return reply;
+    }
+
+    const Bytes query { 0, 0, 0, 0, 0xed, 0xac, 0xef, 0x0d, 0, 0, 0xff, 0xff };
+
+    Bytes renameRequest (const std::string& name)
+    {
+        Bytes request { 31, 0, 0, 0, 0xed, 0xac, 0xef, 0x0d, 1, 0, 1, 0 };
+        request.resize (43, 0);
+        std::copy (name.begin(), name.end(), request.begin() + 12);
+        return request;
+    }
+
+    std::string nameIn (const Bytes& record)
+    {
+        std::string name;
+        for (size_t i = 17; i < 48 && record[i] != 0; ++i)
+            name += (char) record[i];
+        return name;
+    }
+
+    Bytes slice (const Bytes& bytes, size_t from, size_t count)
+    {
+        return Bytes (bytes.begin() + (long) from, bytes.begin() + (long) (from + count));
+    }
+}
+
+TEST (RackEmulator, RefusesBadCommandLinesWithAClearMessage)
+{
+    testsupport::RackEmulator holder;
+    ASSERT_TRUE (holder.start ({ "--rack", "127.0.0.64" })) << holder.failure;
+
+    struct Case { juce::StringArray arguments; int exitCode; const char* message; };
+    const Case cases[] = {
+        { { "--rack", "127.0.0.300" }, 2, "bad address '127.0.0.300'" },
+        { { "--rack", "localhost" }, 2, "bad address 'localhost'" },
+        { { "--rack", "127.0.0.64" }, 1, "cannot listen on 127.0.0.64:51001" },
+        { { "--indicator-rate", "5" }, 2, "at least one --rack" },
+        { { "--rack", "127.0.0.65", "--bogus" }, 2, "unknown option '--bogus'" },
+        { { "--close-after", "3", "--rack", "127.0.0.65" }, 2, "--close-after must follow the --rack" },
+        { { "--rack", "127.0.0.65", "--close-after", "x" }, 2, "--close-after needs a frame count" },
+        { { "--rack", "127.0.0.65", "--mac", "00:11" }, 2, "bad MAC address" },
+        { { "--rack", "127.0.0.65", "--firmware" }, 2, "--firmware needs a value" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        testsupport::RackEmulator emulator;
+        EXPECT_FALSE (emulator.start (c.arguments));
+        EXPECT_EQ (emulator.stop(), c.exitCode);
+        EXPECT_TRUE (emulator.output.contains (c.message)) << emulator.output;
+    }
+
+    EXPECT_EQ (holder.stop(), 0) << holder.output;
+}
+
+TEST (RackEmulator, DiscoveryPortAnswersQueriesAndRenames)
+{
+    const std::string fullName (31, 'N');
+    testsupport::RackEmulator emulator;
+    ASSERT_TRUE (emulator.start ({ "--rack", "127.0.0.66",
+                                   "--rack", "127.0.0.67," + juce::String (fullName), "--mac", "00:1b:2c:0a:ff:07", "--firmware", "9",
+                                   "--rack", "127.0.0.68", "--console",
+                                   "--rack", "127.0.0.69", "--short-record",
+                                   "--rack", "127.0.0.70", "--discovery-silent" }))
+        << emulator.failure;
+
+    const auto record = askDiscoveryPort ("127.0.0.66", query);
+    ASSERT_EQ (record.size(), 123u);
+    EXPECT_EQ (slice (record, 4, 4), (Bytes { 0xed, 0xac, 0xef, 0x0d }));
+    EXPECT_EQ (slice (record, 12, 5), (Bytes { 1, 0, 0, 0, 7 }));     // rack, firmware 7
+    EXPECT_EQ (nameIn (record), "ZAR 127.0.0.66");
+    EXPECT_EQ (slice (record, 48, 6), (Bytes { 0x02, 0x5a, 127, 0, 0, 66 }));
+    EXPECT_EQ (slice (record, 54, 4), (Bytes { 127, 0, 0, 66 }));
+    EXPECT_EQ (slice (record, 58, 65), Bytes (65, 0));
+
+    const auto renamed = askDiscoveryPort ("127.0.0.66", renameRequest ("Stage Left 02"));
+    ASSERT_EQ (renamed.size(), 123u);
+    EXPECT_EQ (nameIn (renamed), "Stage Left 02");
+    EXPECT_EQ (slice (renamed, 48, 6), slice (record, 48, 6));
+    EXPECT_EQ (nameIn (askDiscoveryPort ("127.0.0.66", query)), "Stage Left 02");
+
+    const auto chosen = askDiscoveryPort ("127.0.0.67", query);
+    ASSERT_EQ (chosen.size(), 123u);
+    EXPECT_EQ (slice (chosen, 17, 31), Bytes (31, 'N'));             // no terminator left
+    EXPECT_EQ (slice (chosen, 48, 6), (Bytes { 0x00, 0x1b, 0x2c, 0x0a, 0xff, 0x07 }));
+    EXPECT_EQ (chosen[16], 9);
+
+    const auto console = askDiscoveryPort ("127.0.0.68", query);
+    ASSERT_EQ (console.size(), 123u);
+    EXPECT_EQ (slice (console, 12, 4), (Bytes { 0, 0, 0, 0 }));
+
+    EXPECT_EQ (askDiscoveryPort ("127.0.0.69", query, 2000).size(), 100u);
+    EXPECT_TRUE (askDiscoveryPort ("127.0.0.70", query, 300).empty());
+
+    // An identify request is logged and not answered.
+    EXPECT_TRUE (askDiscoveryPort ("127.0.0.66", { 0, 0, 0, 0, 0xed, 0xac, 0xef, 0x0d, 2, 0, 1, 0 }, 300).empty());
+    EXPECT_TRUE (testsupport::waitUntil ([&] {
+        for (auto& line : emulator.log())
+            if (line.event == "identify" && line.rack == "127.0.0.66")
+                return true;
+        return false;
+    }));
+
+    EXPECT_EQ (emulator.stop(), 0) << emulator.output;
+}

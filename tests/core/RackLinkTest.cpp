@@ -1,0 +1,426 @@
+// The rack link end to end: a worker and its connection against the rack emulator on loopback. Each
+// test has addresses of its own, so no two tests share a port.
+
+#include "comms/RackComms.h"
+#include "support/RackEmulator.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using testsupport::LogLine;
+    using testsupport::waitUntil;
+
+    constexpr int slot = 2;
+    constexpr int linkTimeoutMs = 15000;
+
+    const juce::String identificationHex = "3d0ad7a3703df23f" "0000000000" "5461726e323236305a4152617070" "0000"
+                                           "4f7262205461726e204c74";
+    const juce::String startHex = "64" + juce::String::repeatedString ("0", 38);
+    const juce::String pollHex = "65" + juce::String::repeatedString ("0", 38);
+
+    struct RackLinkTest : testing::Test
+    {
+        RackModel model;
+        testsupport::RackEmulator emulator;
+        std::unique_ptr<RackComms> worker;
+        bool emulatorStarted = false;
+
+        void TearDown() override
+        {
+            worker.reset();
+
+            if (emulatorStarted)
+            {
+                EXPECT_EQ (emulator.stop(), 0) << emulator.output;
+            }
+        }
+
+        bool startEmulator (const juce::StringArray& arguments)
+        {
+            emulatorStarted = emulator.start (arguments);
+            if (! emulatorStarted)
+                ADD_FAILURE() << emulator.failure;
+            return emulatorStarted;
+        }
+
+        void assign (int s, const juce::String& address)
+        {
+            model.racks[s].address = address;
+            model.discoveryIndex[s] = 0;
+        }
+
+        // A worker for slot without the start delay.
+        void connect (const juce::String& address, int s = slot)
+        {
+            assign (s, address);
+            worker = std::make_unique<RackComms> (model, s, 0);
+        }
+
+        std::vector<LogLine> framesIn (const juce::String& rack, int connection) const
+        {
+            std::vector<LogLine> result;
+            for (auto& line : emulator.frames (rack, "in"))
+                if (line.connection == connection)
+                    result.push_back (line);
+            return result;
+        }
+
+        bool hasEvent (const juce::String& rack, int connection, const juce::String& event) const
+        {
+            for (auto& line : emulator.log())
+                if (line.rack == rack && line.port == 51001 && line.connection == connection && line.event == event)
+                    return true;
+            return false;
+        }
+
+        bool receivedPayload (const juce::String& rack, const juce::String& hex) const
+        {
+            for (auto& line : emulator.frames (rack, "in"))
+                if (line.payload == hex)
+                    return true;
+            return false;
+        }
+
+        bool established (int s = slot) const { return model.racks[s].values[Param::commsConnected] == 1; }
+
+        // Connected, started, and the start's reports applied (the emulator's channel 7 has filter on).
+        bool startedAndReported (int s = slot) const
+        {
+            return established (s) && model.racks[s].values[Param::filter + 7] == 1;
+        }
+
+        int value (int parameter, int s = slot) const { return model.racks[s].values[parameter]; }
+    };
+
+    // The emulator's start values for a channel (its own choice; see the emulator).
+    int startMicGain (int channel) { return 10 + channel; }
+}
+
+TEST_F (RackLinkTest, IdentificationBlockOpensEveryConnectionAndStartFollowsWithinATick)
+{
+    ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.21", "--indicator-rate", "0" }));
+    connect ("127.0.0.21");
+
+    for (int connection : { 1, 2 })
+    {
+        SCOPED_TRACE ("connection " + std::to_string (connection));
+
+        if (connection == 2)
+            model.reconnectRequest[slot] = 1;
+
+        ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.21", connection).size() >= 2; }, linkTimeoutMs));
+        const auto frames = framesIn ("127.0.0.21", connection);
+
+        EXPECT_EQ (frames[0].payload, identificationHex);
+        EXPECT_EQ (frames[1].payload, startHex);
+        EXPECT_LT (frames[1].time - frames[0].time, 1.0); // the next 60 ms tick, not a 2 s one
+
+        ASSERT_TRUE (waitUntil ([&] { return established() && model.justConnected[slot] == 1; }));
+        model.justConnected[slot] = 0;
+    }
+
+    EXPECT_TRUE (hasEvent ("127.0.0.21", 1, "closed"));
+    EXPECT_EQ (model.reconnectRequest[slot], 0);
+
+    // The emulator reads the block with its own code: version 1.14, both names, zeros between.
+    for (auto& line : emulator.log())
+        if (line.event == "identified")
+        {
+            EXPECT_TRUE ((bool) line.all["first"]);
+            EXPECT_NEAR ((double) line.all["version"], 1.14, 1e-9);
+            EXPECT_EQ (line.all["application"].toString(), "Tarn2260ZARapp");
+            EXPECT_EQ (line.all["company"].toString(), "Orb Tarn Lt");
+            EXPECT_TRUE ((bool) line.all["zeroGaps"]);
+        }
+}
+
+// Flags set before the link is up wait for it; the start's reports do not cancel them, and they go out
+// one per tick, channels in order, rack-wide last.
+TEST_F (RackLinkTest, PendingChangesGoOutOnePerTickInFlagOrder)
+{
+    ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.22", "--indicator-rate", "0" }));
+
+    auto& v = model.racks[slot].values;
+    v[Param::headphoneRouting] = 0x0400;
+    v[Param::unitLock] = 1;
+    v[Param::mono] = 1;
+    v[Param::headphoneSourceStep] = 14;
+    model.changeFlags[slot][rackWideFlag] = 1;
+    v[Param::lineGain + 5] = 33;
+    v[Param::inputSelect + 5] = 1;
+    v[Param::pad + 5] = 1;
+    model.changeFlags[slot][5] = 1;
+    v[Param::micGain + 0] = 42;
+    v[Param::diGain + 0] = 30;
+    v[Param::phantom + 0] = 1;
+    model.changeFlags[slot][0] = 1;
+
+    connect ("127.0.0.22");
+    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.22", 1).size() >= 5; }, linkTimeoutMs));
+
+    const auto frames = framesIn ("127.0.0.22", 1);
+    EXPECT_EQ (frames[1].payload, startHex);
+    EXPECT_EQ (frames[2].payload, "63000000" "00000000000100" "2a" "00" "5a" "000000000000");
+    EXPECT_EQ (frames[3].payload, "63050000" "00000100010000" "00" "21" "3c" "000000000000");
+    EXPECT_EQ (frames[4].payload, "6308" "00" "01" "000000" "01" "0000" "0e" "00" "04" "00000000000000");
+
+    // The rack's answers to the three commands carry the same values back (the DI gain as 30).
+    ASSERT_TRUE (waitUntil ([&] {
+        return model.changeFlags[slot][0] == 0 && model.changeFlags[slot][5] == 0
+            && model.changeFlags[slot][rackWideFlag] == 0 && receivedPayload ("127.0.0.22", frames[4].payload)
+            && emulator.frames ("127.0.0.22", "out").size() >= 1 + 10 + 3;
+    }));
+    model.infoRequest[slot] = 1;
+    ASSERT_TRUE (waitUntil ([&] { return emulator.frames ("127.0.0.22", "out").size() >= 1 + 10 + 3 + 10; }));
+    EXPECT_EQ (value (Param::micGain + 0), 42);
+    EXPECT_EQ (value (Param::diGain + 0), 30);
+    EXPECT_EQ (value (Param::lineGain + 5), 33);
+    EXPECT_EQ (value (Param::headphoneRouting), 0x0400);
+    EXPECT_EQ (value (Param::mono), 1);
+}
+
+// A click made just before the once-a-second poll: the poll goes first (it has priority), and its
+// report for the clicked channel must not cancel the click.
+TEST_F (RackLinkTest, ClickJustBeforeAPollIsStillSent)
+{
+    ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.23", "--indicator-rate", "0" }));
+    connect ("127.0.0.23");
+    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }, linkTimeoutMs));
+    ASSERT_EQ (value (Param::micGain + 6), startMicGain (6));
+
+    model.racks[slot].values[Param::micGain + 6] = 44;
+    model.changeFlags[slot][6] = 1;
+    model.infoRequest[slot] = 1;
+
+    const juce::String clickHex = "63060000" "00000000010000" "2c" "0b" "42" "000000000000";
+    ASSERT_TRUE (waitUntil ([&] { return receivedPayload ("127.0.0.23", clickHex); }))
+        << "the click was never sent";
+
+    const auto frames = framesIn ("127.0.0.23", 1);
+    ASSERT_GE (frames.size(), 4u);
+    EXPECT_EQ (frames[2].payload, pollHex);
+    EXPECT_EQ (frames[3].payload, clickHex);
+
+    // The rack took the click: a later poll reports it back.
+    model.infoRequest[slot] = 1;
+    ASSERT_TRUE (waitUntil ([&] { return emulator.frames ("127.0.0.23", "out").size() >= 1 + 10 + 10 + 1 + 10; }));
+    EXPECT_EQ (value (Param::micGain + 6), 44);
+    EXPECT_EQ (model.changeFlags[slot][6], 0);
+}
+
+// A store load or "Set To Default" marks all eight channels at once; the polls that arrive while they
+// go out one per tick must not cancel the ones still waiting.
+TEST_F (RackLinkTest, FullEightChannelChangeSurvivesPolls)
+{
+    ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.24", "--indicator-rate", "0" }));
+    connect ("127.0.0.24");
+    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }, linkTimeoutMs));
+
+    for (int c = 0; c < channelCount; ++c)
+    {
+        model.racks[slot].values[Param::micGain + c] = 40 + c;
+        model.changeFlags[slot][c] = 1;
+    }
+    model.infoRequest[slot] = 1;
+
+    auto channelCommands = [this] {
+        int count = 0;
+        for (auto& line : framesIn ("127.0.0.24", 1))
+            count += line.payload.startsWith ("63") ? 1 : 0;
+        return count;
+    };
+
+    // A second poll while the channels are on their way.
+    ASSERT_TRUE (waitUntil ([&] { return channelCommands() >= 2; }));
+    model.infoRequest[slot] = 1;
+
+    ASSERT_TRUE (waitUntil ([&] { return channelCommands() == 8; })) << "only " << channelCommands() << " sent";
+
+    for (auto& line : framesIn ("127.0.0.24", 1))
+        if (line.payload.startsWith ("63"))
+        {
+            const int channel = line.payload.substring (2, 4).getHexValue32();
+            EXPECT_EQ (line.payload.substring (22, 24).getHexValue32(), 40 + channel) << line.payload;
+        }
+
+    model.infoRequest[slot] = 1;
+    ASSERT_TRUE (waitUntil ([&] {
+        for (int c = 0; c < channelCount; ++c)
+            if (model.changeFlags[slot][c] != 0 || value (Param::micGain + c) != 40 + c)
+                return false;
+        return true;
+    }));
+}
+
+TEST_F (RackLinkTest, IndicatorReportsLightTheLampsAndUnassigningDisconnects)
+{
+    ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.25", "--indicator-rate", "30" }));
+    connect ("127.0.0.25");
+
+    auto anyLampLit = [this] {
+        for (auto& led : model.signalLeds[slot])
+            if (led != 0)
+                return true;
+        return false;
+    };
+
+    ASSERT_TRUE (waitUntil ([&] { return established() && anyLampLit(); }, linkTimeoutMs));
+
+    model.discoveryIndex[slot] = -1;
+    ASSERT_TRUE (waitUntil ([&] { return ! established() && ! anyLampLit() && hasEvent ("127.0.0.25", 1, "closed"); }));
+
+    // Assigned again at the same address without a reconnect request: the lost link is repaired the
+    // slow way, so the StartCommand comes a failing tick (2 s) after the connection.
+    model.discoveryIndex[slot] = 0;
+    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.25", 2).size() >= 2 && established(); }, linkTimeoutMs));
+    const auto frames = framesIn ("127.0.0.25", 2);
+    EXPECT_EQ (frames[0].payload, identificationHex);
+    EXPECT_EQ (frames[1].payload, startHex);
+    EXPECT_GT (frames[1].time - frames[0].time, 1.5);
+}
+
+// The rack misbehaves on the first connection; the worker reconnects, and nothing of the broken
+// frames (every one of them claims channel 0 with values of 127) ever reaches the model.
+TEST_F (RackLinkTest, BrokenLinksAreRepairedWithValuesIntact)
+{
+    struct Case { const char* address; const char* fault; };
+    const Case cases[] = {
+        { "127.0.0.26", "--close-after" },
+        { "127.0.0.27", "--wrong-magic-after" },
+        { "127.0.0.28", "--huge-length-after" },
+        { "127.0.0.30", "--reset-after" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fault);
+        juce::StringArray arguments { "--rack", c.address, c.fault, "2", "--indicator-rate", "0" };
+        ASSERT_TRUE (startEmulator (arguments));
+        model.reset();
+        connect (c.address);
+
+        bool garbageSeen = false;
+        auto reconnected = [&] {
+            for (int p = Param::micGain; p < Param::channelParameterCount; p += channelCount)
+                garbageSeen = garbageSeen || value (p) == 127;
+            return framesIn (c.address, 2).size() >= 2 && startedAndReported();
+        };
+
+        ASSERT_TRUE (waitUntil (reconnected, linkTimeoutMs));
+        EXPECT_FALSE (garbageSeen);
+        EXPECT_TRUE (hasEvent (c.address, 1, "closed"));
+        EXPECT_EQ (framesIn (c.address, 2)[0].payload, identificationHex);
+        EXPECT_EQ (value (Param::micGain), startMicGain (0));
+
+        worker.reset();
+        EXPECT_EQ (emulator.stop(), 0) << emulator.output;
+        emulatorStarted = false;
+    }
+}
+
+TEST_F (RackLinkTest, RepliesOfOddLengthsAreIgnored)
+{
+    ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.33", "--odd-lengths", "--indicator-rate", "0" }));
+    connect ("127.0.0.33");
+
+    bool garbageSeen = false;
+    auto watch = [&] {
+        for (int p = Param::micGain; p < Param::channelParameterCount; p += channelCount)
+            garbageSeen = garbageSeen || value (p) == 127;
+    };
+
+    ASSERT_TRUE (waitUntil ([&] { watch(); return startedAndReported(); }, linkTimeoutMs));
+    model.infoRequest[slot] = 1;
+    ASSERT_TRUE (waitUntil ([&] { watch(); return emulator.frames ("127.0.0.33", "out").size() >= 1 + 2 * (10 + 8); }));
+
+    EXPECT_FALSE (garbageSeen);
+    EXPECT_TRUE (established());
+    EXPECT_TRUE (framesIn ("127.0.0.33", 2).empty());
+    EXPECT_EQ (value (Param::micGain), startMicGain (0));
+}
+
+TEST_F (RackLinkTest, AddressChangeMovesToTheNewAddressWithinATick)
+{
+    ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.31", "--rack", "127.0.0.32", "--indicator-rate", "0" }));
+    connect ("127.0.0.31");
+    ASSERT_TRUE (waitUntil ([&] { return established(); }, linkTimeoutMs));
+
+    const double changedAt = testsupport::wallClockSeconds();
+    model.racks[slot].address = juce::String ("127.0.0.32");
+
+    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.32", 1).size() >= 2; }, linkTimeoutMs));
+    const auto frames = framesIn ("127.0.0.32", 1);
+    EXPECT_EQ (frames[0].payload, identificationHex);
+    EXPECT_LT (frames[0].time - changedAt, 1.0);
+    EXPECT_TRUE (hasEvent ("127.0.0.31", 1, "closed"));
+}
+
+TEST_F (RackLinkTest, ActionGoesOnlyToTheSelectedRack)
+{
+    ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.34", "--indicator-rate", "0" }));
+    connect ("127.0.0.34");
+    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }, linkTimeoutMs));
+
+    // No rack selected: the action waits; a poll requested after it goes out first.
+    model.actionRequest = 2;
+    model.infoRequest[slot] = 1;
+    ASSERT_TRUE (waitUntil ([&] { return receivedPayload ("127.0.0.34", pollHex); }));
+    EXPECT_EQ (model.actionRequest, 2);
+
+    model.selectedRack = slot;
+    ASSERT_TRUE (waitUntil ([&] { return value (Param::rackMode2) == 1; }));
+    EXPECT_TRUE (receivedPayload ("127.0.0.34", "6602" + juce::String::repeatedString ("0", 36)));
+    EXPECT_EQ (model.actionRequest, 0);
+
+    // The push after a connection turns into the rack-wide settings.
+    model.globalsPushRequest[slot] = 1;
+    ASSERT_TRUE (waitUntil ([&] {
+        auto frames = framesIn ("127.0.0.34", 1);
+        return frames.back().payload.startsWith ("6308");
+    }));
+    EXPECT_EQ (model.globalsPushRequest[slot], 0);
+}
+
+TEST_F (RackLinkTest, DestructorDuringTheStartDelayReturnsAtOnce)
+{
+    assign (0, "127.0.0.35");
+    worker = std::make_unique<RackComms> (model, 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    worker.reset();
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (1000));
+}
+
+TEST_F (RackLinkTest, EightConnectedRacksStopWithinThreeSeconds)
+{
+    juce::StringArray arguments { "--indicator-rate", "15" };
+    for (int s = 0; s < rackSlotCount; ++s)
+        arguments.addArray ({ "--rack", "127.0.0." + juce::String (41 + s) });
+    ASSERT_TRUE (startEmulator (arguments));
+
+    std::vector<std::unique_ptr<RackComms>> workers;
+    for (int s = 0; s < rackSlotCount; ++s)
+    {
+        assign (s, "127.0.0." + juce::String (41 + s));
+        workers.push_back (std::make_unique<RackComms> (model, s, 0));
+    }
+
+    ASSERT_TRUE (waitUntil ([&] {
+        for (int s = 0; s < rackSlotCount; ++s)
+            if (! established (s))
+                return false;
+        return true;
+    }, 30000));
+
+    const auto start = std::chrono::steady_clock::now();
+    workers.clear();
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (3));
+
+    for (int s = 0; s < rackSlotCount; ++s)
+        EXPECT_TRUE (waitUntil ([&] { return hasEvent ("127.0.0." + juce::String (41 + s), 1, "closed"); }));
+}

@@ -1,0 +1,240 @@
+#include "setup/Settings.h"
+
+#include "FileTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    const juce::String macA = "00:11:22:33:44:55";
+    const juce::String macB = "0a:1b:2c:3d:4e:5f";
+
+    juce::File settingsFileIn (const juce::File& folder)
+    {
+        return folder.getChildFile ("Tarn2260ZARapp.settings");
+    }
+
+    // Slots 0 and 1 assigned, slot 1 locked; the others empty.
+    void fillTwoRacks (RackModel& model)
+    {
+        model.discoveryIndex[0] = 0;
+        model.racks[0].macAddress = macA;
+        model.discoveryIndex[1] = 1;
+        model.racks[1].macAddress = macB;
+        model.racks[1].values[Param::unitLock] = 1;
+        model.racks[5].macAddress = "ignored: no device assigned";
+    }
+
+    void writeSettingsXml (const juce::File& file, const juce::String& values)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PROPERTIES>\r\n" + values + "</PROPERTIES>\r\n");
+    }
+
+    void readInto (RackModel& model, const juce::File& folder, const juce::File& secondFolder)
+    {
+        juce::ApplicationProperties settings;
+        Settings::setUp (settings, folder, secondFolder);
+        Settings::read (settings, model);
+    }
+}
+
+TEST (Settings, OptionsAsListed)
+{
+    TemporaryFolder temp;
+    const auto options = Settings::optionsFor (temp.folder);
+
+    EXPECT_EQ (options.applicationName, "Tarn2260ZARapp");
+    EXPECT_EQ (options.filenameSuffix, ".settings");
+    EXPECT_EQ (options.folderName, temp.folder.getFullPathName());
+    EXPECT_EQ (options.osxLibrarySubFolder, "Application Support");
+    EXPECT_FALSE (options.commonToAllUsers);
+    EXPECT_FALSE (options.ignoreCaseOfKeyNames);
+    EXPECT_FALSE (options.doNotSave);
+    EXPECT_EQ (options.millisecondsBeforeSaving, 3000);
+    EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
+    EXPECT_EQ (options.getDefaultFile(), settingsFileIn (temp.folder));
+}
+
+TEST (Settings, WrittenAtExitAndReadBackAtStart)
+{
+    TemporaryFolder temp;
+    const auto folder = temp / "data";   // created by the write
+    RackModel model;
+    fillTwoRacks (model);
+
+    {
+        juce::ApplicationProperties settings;
+        Settings::setUp (settings, folder, temp / "second");
+        ASSERT_TRUE (Settings::write (settings, model));
+        settings.closeFiles();
+    }
+
+    const auto xml = juce::parseXML (settingsFileIn (folder));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("PROPERTIES"));
+
+    juce::StringPairArray values;
+    for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+        values.set (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
+
+    EXPECT_EQ (values.size(), 16);
+    EXPECT_EQ (values["Mac0"], macA);
+    EXPECT_EQ (values["Mac1"], macB);
+    EXPECT_EQ (values["Lock0"], "0");
+    EXPECT_EQ (values["Lock1"], "1");
+
+    for (int n = 2; n < rackSlotCount; ++n)
+    {
+        EXPECT_EQ (values["Mac" + juce::String (n)], "not present");
+        EXPECT_EQ (values["Lock" + juce::String (n)], "0");
+    }
+
+    RackModel next;
+    readInto (next, folder, temp / "second");
+
+    EXPECT_EQ (next.savedMacAddress[0], macA);
+    EXPECT_EQ (next.savedMacAddress[1], macB);
+    EXPECT_EQ (next.savedMacAddress[2], "not present");
+    EXPECT_EQ (next.racks[1].values[Param::unitLock], 1);
+    EXPECT_EQ (next.racks[0].values[Param::unitLock], 0);
+    EXPECT_EQ (next.changeFlags[1][rackWideFlag], 0);
+}
+
+TEST (Settings, WritesTheFrameworksOwnLayout)
+{
+    TemporaryFolder temp;
+    RackModel model;
+    fillTwoRacks (model);
+
+    juce::ApplicationProperties ours;
+    Settings::setUp (ours, temp / "ours", temp / "none");
+    ASSERT_TRUE (Settings::write (ours, model));
+
+    juce::ApplicationProperties framework;
+    Settings::setUp (framework, temp / "framework", temp / "none");
+    auto* user = framework.getUserSettings();
+
+    for (const auto& key : ours.getUserSettings()->getAllProperties().getAllKeys())
+        user->setValue (key, ours.getUserSettings()->getValue (key));
+
+    ASSERT_TRUE (user->save());
+    EXPECT_EQ (asString (bytesOfFile (settingsFileIn (temp / "ours"))), asString (bytesOfFile (settingsFileIn (temp / "framework"))));
+}
+
+TEST (Settings, ReadsLocksAsFirstCharacterMinusZero)
+{
+    struct Case { const char* xmlValues; int lock3; const char* mac3; };
+    const Case cases[] = {
+        { "<VALUE name=\"Lock3\" val=\"1\"/>\r\n", 1, "" },
+        { "<VALUE name=\"Lock3\" val=\"x\"/>\r\n", 72, "" },
+        { "<VALUE name=\"Lock3\" val=\"10\"/>\r\n", 1, "" },
+        { "<VALUE name=\"lock3\" val=\"1\"/>\r\n<VALUE name=\"mac3\" val=\"m\"/>\r\n", 0, "" },   // keys are case-sensitive
+        { "<VALUE name=\"Mac3\" val=\"not present\"/>\r\n", 0, "not present" },
+        { "", 0, "" },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.xmlValues);
+        TemporaryFolder temp;
+        writeSettingsXml (settingsFileIn (temp.folder), testCase.xmlValues);
+
+        RackModel model;
+        readInto (model, temp.folder, temp / "second");
+
+        EXPECT_EQ (model.racks[3].values[Param::unitLock], testCase.lock3);
+        EXPECT_EQ (model.savedMacAddress[3], testCase.mac3);
+        EXPECT_EQ (model.racks[2].values[Param::unitLock], 0);
+    }
+}
+
+TEST (Settings, MissingOrDamagedFileGivesDefaults)
+{
+    for (const char* content : { (const char*) nullptr, "<PROPERTIES><VALUE name=\"Lock1\" val=", "\x01\x02garbage" })
+    {
+        TemporaryFolder temp;
+
+        if (content != nullptr)
+            settingsFileIn (temp.folder).replaceWithText (content);
+
+        RackModel model;
+        readInto (model, temp.folder, temp / "second");
+
+        for (int n = 0; n < rackSlotCount; ++n)
+        {
+            EXPECT_EQ (model.savedMacAddress[n], "");
+            EXPECT_EQ (model.racks[n].values[Param::unitLock], 0);
+        }
+    }
+}
+
+TEST (Settings, CopiedOnceFromTheSecondFolder)
+{
+    TemporaryFolder temp;
+    const auto data = (temp / "Tarn").getChildFile ("Tarn2260ZARapp");
+    const auto second = temp / "Tarn2260ZARapp";
+    writeSettingsXml (settingsFileIn (second), "<VALUE name=\"Mac4\" val=\"" + macB + "\"/>\r\n");
+    const auto secondBytes = bytesOfFile (settingsFileIn (second));
+
+    RackModel model;
+    readInto (model, data, second);
+
+    EXPECT_EQ (model.savedMacAddress[4], macB);
+    EXPECT_EQ (asString (bytesOfFile (settingsFileIn (data))), asString (secondBytes));
+    EXPECT_TRUE (settingsFileIn (second).existsAsFile());
+
+    // Once the data folder has its own file, the second place is no longer looked at.
+    writeSettingsXml (settingsFileIn (second), "<VALUE name=\"Mac4\" val=\"" + macA + "\"/>\r\n");
+    RackModel later;
+    readInto (later, data, second);
+    EXPECT_EQ (later.savedMacAddress[4], macB);
+}
+
+TEST (Settings, CopyReplacesAnEmptyFolderStandingAtTheTarget)
+{
+    TemporaryFolder temp;
+    const auto data = temp / "data";
+    const auto second = temp / "second";
+    writeSettingsXml (settingsFileIn (second), "<VALUE name=\"Lock0\" val=\"1\"/>\r\n");
+    settingsFileIn (data).createDirectory();
+
+    RackModel model;
+    readInto (model, data, second);
+
+    EXPECT_TRUE (settingsFileIn (data).existsAsFile());
+    EXPECT_EQ (model.racks[0].values[Param::unitLock], 1);
+}
+
+TEST (Settings, FailedWriteIsReportedAndKeepsTheOldFile)
+{
+    TemporaryFolder temp;
+    RackModel model;
+    fillTwoRacks (model);
+
+    const auto blocker = temp / "plain-file";
+    blocker.replaceWithText ("x");
+
+    {
+        juce::ApplicationProperties settings;
+        Settings::setUp (settings, blocker.getChildFile ("data"), temp / "none");
+        EXPECT_FALSE (Settings::write (settings, model));
+    }
+
+    const auto file = settingsFileIn (temp.folder);
+    writeSettingsXml (file, "<VALUE name=\"Mac0\" val=\"old\"/>\r\n");
+    const auto oldBytes = bytesOfFile (file);
+
+    {
+        juce::ApplicationProperties settings;
+        Settings::setUp (settings, temp.folder, temp / "none");
+        Settings::read (settings, model);
+
+        const FileSizeLimit limit (100);
+        EXPECT_FALSE (Settings::write (settings, model));
+        settings.closeFiles();   // must not try again through a writer that could leave half a file
+    }
+
+    EXPECT_EQ (asString (bytesOfFile (file)), asString (oldBytes));
+    EXPECT_EQ (hiddenFilesIn (temp.folder), 0);
+}
