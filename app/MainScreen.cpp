@@ -2,7 +2,7 @@
 
 #include <BinaryData.h>
 
-MainScreen::MainScreen()
+MainScreen::MainScreen (ScreenOptions::Places places)
     : model (std::make_unique<RackModel>())
 {
     for (int slot = 0; slot < rackSlotCount; ++slot)
@@ -10,10 +10,12 @@ MainScreen::MainScreen()
 
     channelPanel = std::make_unique<MicScreen> (this, model.get());
     masterPanel = std::make_unique<MasterScreen> (this, model.get());
+    setupPanel = std::make_unique<ScreenOptions> (this, model.get(), std::move (places));
 
-    // Becoming visible starts each panel's refresh timer.
+    // Becoming visible starts each front panel's refresh timer.
     addAndMakeVisible (*channelPanel);
     addAndMakeVisible (*masterPanel);
+    addAndMakeVisible (*setupPanel);
 
     setSize (width, height);
 }
@@ -30,6 +32,7 @@ MainScreen::~MainScreen()
 
     // Then the background, the panels (setup, master section, channel strip) and the model, last.
     background = {};
+    setupPanel.reset();
     masterPanel.reset();
     channelPanel.reset();
     model.reset();
@@ -39,6 +42,10 @@ void MainScreen::resized()
 {
     channelPanel->setBounds (0, backgroundTop, 1000, 217);
     masterPanel->setBounds (1000, backgroundTop, 182, 217);
+
+    // The setup panel covers the whole window behind the front panels.
+    setupPanel->setBounds (0, 0, 1185, 337);
+    setupPanel->toBack();
 }
 
 void MainScreen::paint (juce::Graphics& g)

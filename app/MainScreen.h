@@ -2,6 +2,7 @@
 
 #include "comms/RackComms.h"
 #include "model/RackModel.h"
+#include "setup/ScreenOptions.h"
 #include "ui/MasterScreen.h"
 #include "ui/MicScreen.h"
 
@@ -21,7 +22,8 @@ public:
     static constexpr int height = 338;
     static constexpr int backgroundTop = 30;
 
-    MainScreen();
+    // places: the networks the discovery sweeps and the folders of the settings and label files.
+    explicit MainScreen (ScreenOptions::Places places);
     ~MainScreen() override;
 
     void resized() override;
@@ -30,6 +32,7 @@ public:
     RackModel& getModel() { return *model; }
     MicScreen& getChannelPanel() { return *channelPanel; }
     MasterScreen& getMasterPanel() { return *masterPanel; }
+    ScreenOptions& getSetupPanel() { return *setupPanel; }
 
 private:
     // Declaration order is construction order: the model first, then the eight rack workers (worker k
@@ -39,7 +42,7 @@ private:
     std::array<std::unique_ptr<RackComms>, rackSlotCount> workers;
     std::unique_ptr<MicScreen> channelPanel;
     std::unique_ptr<MasterScreen> masterPanel;
-    // The setup panel comes here, after the master section panel.
+    std::unique_ptr<ScreenOptions> setupPanel;
     juce::Image background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainScreen)

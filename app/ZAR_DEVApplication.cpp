@@ -4,14 +4,16 @@
 
 #include <iostream>
 
-ZAR_DEVApplication::MainWindow::MainWindow (const juce::String&)
+ZAR_DEVApplication::MainWindow::MainWindow (const juce::String&, const SweepAddresses& sweepAddresses)
 {
     static_assert (windowStyleFlags == 0x1A9);
 
     setOpaque (true);
     addToDesktop (windowStyleFlags);
 
-    mainScreen = std::make_shared<MainScreen>();
+    ScreenOptions::Places places;
+    places.discovery.localAddresses = sweepAddresses.provider();
+    mainScreen = std::make_shared<MainScreen> (std::move (places));
     content = mainScreen.get();
     content->setVisible (true);
     addAndMakeVisible (content);
@@ -53,7 +55,7 @@ void ZAR_DEVApplication::initialise (const juce::String&)
     }
 
     sweepAddresses = parsed.addresses;
-    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), sweepAddresses);
 }
 
 void ZAR_DEVApplication::shutdown()

@@ -24,7 +24,7 @@ public:
                                               | juce::ComponentPeer::windowHasCloseButton
                                               | juce::ComponentPeer::windowHasDropShadow;
 
-        explicit MainWindow (const juce::String& name);
+        MainWindow (const juce::String& name, const SweepAddresses& sweepAddresses);
         ~MainWindow() override;
 
         void paint (juce::Graphics&) override;

@@ -1,24 +1,79 @@
 #pragma once
 
+#include "discovery/NetworkDiscovery.h"
+#include "discovery/RackSlotAssignment.h"
 #include "model/RackModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <memory>
+#include <vector>
+
 // The network control panel, shown in the setup panel's "Setup" dialog: the racks that discovery
-// found, their tick boxes, device information and the device actions. Message thread only.
-class Options : public juce::Component
+// found with a tick box each (the ticked ones are assigned to rack slots), a drop-down list of every
+// device found with its information, and the device actions (Rename, Identify, Set To Default), a new
+// sweep, the console-control program and the version lines. It owns the discovery, whose first sweep
+// starts when the panel is built, and polls it every 500 ms while a sweep may run. Message thread only.
+class Options : public juce::Component,
+                private juce::Timer,
+                private juce::Button::Listener,
+                private juce::ComboBox::Listener
 {
 public:
     static constexpr int width = 900;
     static constexpr int height = 220;
 
-    explicit Options (RackModel& model);
+    // discoverySettings: where the discovery sweeps (the host's own addresses, or those of --sweep).
+    Options (RackModel& model, NetworkDiscovery::Settings discoverySettings);
+    ~Options() override;
 
     void paint (juce::Graphics&) override;
     void resized() override {}
+    void parentHierarchyChanged() override;
 
 private:
+    void timerCallback() override;
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+
+    void sweepStarted();
+    void refreshList();
+    void selectDeviceByAddress (const juce::String& address);
+    void showDeviceInfo();
+    void showVersionInfo();
+
+    // The record of the drop-down list's selected item, or nullptr when no device is chosen.
+    const DeviceRecord* chosenDevice() const;
+
+    void renameChosenDevice();
+    void setChosenRackToDefault();
+    void scanNetwork();
+    void rackToggleClicked();
+
+    std::unique_ptr<NetworkDiscovery> discovery;
+    bool lastIdle = true;
+    size_t deviceCount = 0;
+    std::vector<DeviceRecord> deviceCopy;
     RackModel& model;
+    bool firstRefresh = true;
+
+    juce::GroupComponent foundGroup { "Found", TRANS ("Select Racks to Control") };
+    std::array<juce::ToggleButton, rackRowCount> rackToggles;
+    std::array<juce::Label, rackRowCount> addressLabels;
+    juce::GroupComponent networkGroup { "Network Control", TRANS ("Network Control") };
+    juce::GroupComponent informationGroup { "new group", TRANS ("Information") };
+    juce::TextButton exitButton { "new button" };
+    juce::Label versionLabel { "GUIVersion" };
+    juce::TextButton rescanButton { "Rescan" };
+    juce::TextButton resetButton { "Reset" };
+    juce::TextButton consoleButton { "5190Link" };
+    juce::TextButton renameButton { "Rename" };
+    juce::TextButton identifyButton { "Identify" };
+    juce::Label devicesLabel { "TarnDevices" };
+    juce::Label deviceInfoLabel { "new label" };
+    juce::ComboBox deviceChooser { "new combo box" };
+    juce::Label statusLabel { "statusInfo" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Options)
 };

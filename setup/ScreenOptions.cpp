@@ -1,5 +1,6 @@
 #include "setup/ScreenOptions.h"
 
+#include "setup/Settings.h"
 #include "ui/DialogPresenter.h"
 
 const char* const ScreenOptions::invalidTextTitle = "Invalid Characters/Text";
@@ -55,9 +56,12 @@ namespace
     }
 }
 
-ScreenOptions::ScreenOptions (juce::Component* ownerComponent, RackModel* rackModel)
-    : owner (ownerComponent), model (*rackModel)
+ScreenOptions::ScreenOptions (juce::Component* ownerComponent, RackModel* rackModel, Places places)
+    : owner (ownerComponent), model (*rackModel), labelFiles (places.dataFolder)
 {
+    Settings::setUp (settings, places.dataFolder, places.earlierDataFolder);
+    Settings::read (settings, model);
+
     struct TopButton
     {
         juce::TextButton& button;
@@ -89,7 +93,7 @@ ScreenOptions::ScreenOptions (juce::Component* ownerComponent, RackModel* rackMo
         button.setBounds (79 + 116 * n, 2, 105, 26);
     }
 
-    options = std::make_unique<Options> (model);
+    options = std::make_unique<Options> (model, std::move (places.discovery));
 
     addAndMakeVisible (storeLabel);
     storeLabel.setText (TRANS (" "), juce::dontSendNotification);
@@ -130,6 +134,9 @@ ScreenOptions::~ScreenOptions()
 
     closeSetupDialog();
     options.reset();
+
+    Settings::write (settings, model);
+    settings.closeFiles();
 }
 
 //==============================================================================
@@ -141,6 +148,10 @@ void ScreenOptions::buttonClicked (juce::Button* button)
 
     if (button == &setupButton)
         openSetupDialog();
+    else if (button == &saveButton)
+        saveStore();
+    else if (button == &loadButton)
+        loadStore();
     else if (button == &lockButton)
         toggleLock();
 }
@@ -260,6 +271,10 @@ void ScreenOptions::timerCallback (int timerId)
             stopTimer (storeLabelTimer);
             break;
 
+        case labelFilesTimer:
+            labelFilesTick();
+            break;
+
         default:
             break;
     }
@@ -325,4 +340,84 @@ void ScreenOptions::refreshTick()
     }
 
     storeLabel.setVisible (true);
+}
+
+void ScreenOptions::labelFilesTick()
+{
+    for (int r = 0; r < rackSlotCount; ++r)
+    {
+        // The first time a rack's MAC address shows up in a slot, its saved texts are loaded.
+        labelFiles.loadRackFile (model, r, fieldsRefresh);
+
+        juce::StringArray texts;
+        for (int c = 0; c < channelCount; ++c)
+        {
+            texts.add (model.racks[r].channelLabel[c]);
+            texts.add (model.racks[r].channelNotes[c]);
+        }
+
+        if (! firstLabelFilesTick && texts != textsAtLastTick[(size_t) r])
+            labelFiles.saveRackFile (model, r);
+
+        textsAtLastTick[(size_t) r] = texts;
+    }
+
+    firstLabelFilesTick = false;
+}
+
+//==============================================================================
+void ScreenOptions::saveStore()
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto file = DialogPresenter::current().chooseFile ({ "Select or create a store file",
+                                                               storeLoaded ? storeFile : documents,
+                                                               "*.bin", true });
+    if (file == juce::File())
+        return;
+
+    storeFile = file;
+
+    // A store that could not be written is reported as such, never by the file's name.
+    if (! StoreFile::write (model, file))
+        return showStoreFailure (StoreLabelText::notSaved);
+
+    storeName = StoreFile::nameOf (file);
+    storeLabel.setText (StoreLabelText::stored (storeName), juce::dontSendNotification);
+    storeLoaded = true;
+}
+
+void ScreenOptions::loadStore()
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto file = DialogPresenter::current().chooseFile ({ "Select a store to load", documents, "*.bin", false });
+    if (file == juce::File())
+        return;
+
+    storeFile = file;
+    storeLoaded = true;
+    storeName = StoreFile::nameOf (file);
+    storeLabel.setText (StoreLabelText::stored (storeName), juce::dontSendNotification);
+
+    if (StoreFile::load (model, file, this) == StoreFile::LoadResult::notLoaded)
+        showStoreFailure (StoreLabelText::notLoaded);
+}
+
+void ScreenOptions::showStoreFailure (const char* text)
+{
+    // Shown for 2.5 s (timer 4), then the label is blanked.
+    storeLabel.setText (text, juce::dontSendNotification);
+    startTimer (storeLabelTimer, 2500);
+    storeName = {};
+    storeLoaded = false;
+}
+
+void ScreenOptions::channelLabelLoaded (int channel, const juce::String& text)
+{
+    // Shown without a notification: a stored text is not validated again.
+    nameFields[(size_t) channel]->setText (text, juce::dontSendNotification);
+}
+
+void ScreenOptions::channelNotesLoaded (int channel, const juce::String& text)
+{
+    notesFields[(size_t) channel]->setText (text, juce::dontSendNotification);
 }

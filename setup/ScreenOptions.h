@@ -2,6 +2,9 @@
 
 #include "discovery/Options.h"
 #include "model/RackModel.h"
+#include "platform/Platform.h"
+#include "setup/RackLabelFile.h"
+#include "setup/StoreFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,11 +19,21 @@
 class ScreenOptions : public juce::Component,
                       private juce::Button::Listener,
                       private juce::Label::Listener,
-                      private juce::MultiTimer
+                      private juce::MultiTimer,
+                      private StoreFile::FieldListener
 {
 public:
+    // Where the panel works: the networks its discovery sweeps, and the folders of the settings and
+    // label files (the application's own; tests and tools give folders of their own).
+    struct Places
+    {
+        NetworkDiscovery::Settings discovery;
+        juce::File dataFolder = Platform::dataFolder();
+        juce::File earlierDataFolder = Platform::secondDataFolder();   // read only, see Settings::setUp
+    };
+
     // owner: the component the Setup dialog is centred on (the main screen).
-    ScreenOptions (juce::Component* owner, RackModel* model);
+    ScreenOptions (juce::Component* owner, RackModel* model, Places places);
     ~ScreenOptions() override;
 
     void paint (juce::Graphics&) override {}
@@ -46,8 +59,15 @@ private:
     void labelTextChanged (juce::Label*) override;
     void timerCallback (int timerId) override;
 
+    void channelLabelLoaded (int channel, const juce::String& text) override;
+    void channelNotesLoaded (int channel, const juce::String& text) override;
+
     void refreshTick();
     void pushRackWideSettings();
+    void labelFilesTick();
+    void saveStore();
+    void loadStore();
+    void showStoreFailure (const char* text);
     void selectRackOfButton (int button);
     void toggleLock();
     void openSetupDialog();
@@ -55,6 +75,10 @@ private:
 
     juce::Component* const owner;
     RackModel& model;
+    bool storeLoaded = false;
+    juce::String storeName;
+    juce::File storeFile;
+    juce::ApplicationProperties settings;
 
     juce::TextButton saveButton { "Save" }, loadButton { "Load" }, setupButton { "Setup" }, lockButton { "Lock" };
     std::array<juce::TextButton, rackSlotCount> rackButtons;
@@ -63,6 +87,12 @@ private:
     std::int32_t lastSelected = 255;   // forces a field refresh at the first tick
     bool fieldsRefresh = false;
     std::array<std::unique_ptr<juce::Label>, channelCount> nameFields, notesFields;
+
+    // The label files, and each slot's sixteen label and notes texts as the last tick of timer 5 saw
+    // them (a change is written to the rack's label file).
+    RackLabelFile labelFiles;
+    std::array<juce::StringArray, rackSlotCount> textsAtLastTick;
+    bool firstLabelFilesTick = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScreenOptions)
 };

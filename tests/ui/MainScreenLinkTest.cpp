@@ -1,5 +1,6 @@
 #include "app/MainScreen.h"
 #include "support/RackEmulator.h"
+#include "support/TestDataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@ TEST (MainScreen, ConnectsEightRacksAndClosesWithinThreeSeconds)
         arguments.addArray ({ "--rack", "127.0.0." + juce::String (51 + s) });
     ASSERT_TRUE (emulator.start (arguments)) << emulator.failure;
 
-    auto screen = std::make_unique<MainScreen>();
+    // The setup panel sweeps nothing; its timers do not run while this test waits.
+    auto screen = std::make_unique<MainScreen> (placesWithoutRacks());
     auto& model = screen->getModel();
 
     for (int s = 0; s < rackSlotCount; ++s)

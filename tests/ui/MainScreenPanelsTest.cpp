@@ -1,10 +1,12 @@
 #include "app/MainScreen.h"
 
+#include "support/TestDataFolder.h"
+
 #include <gtest/gtest.h>
 
 TEST (MainScreenPanels, ChannelStripThenMasterSectionAtTheirBoundsWithTheirTimersRunning)
 {
-    MainScreen screen;
+    MainScreen screen (placesWithoutRacks());
     auto& channel = screen.getChannelPanel();
     auto& master = screen.getMasterPanel();
 
@@ -18,9 +20,23 @@ TEST (MainScreenPanels, ChannelStripThenMasterSectionAtTheirBoundsWithTheirTimer
     EXPECT_TRUE (master.isTimerRunning (MasterScreen::refreshTimer));
 }
 
+TEST (MainScreenPanels, TheSetupPanelCoversTheWindowBehindTheFrontPanels)
+{
+    MainScreen screen (placesWithoutRacks());
+    auto& setup = screen.getSetupPanel();
+
+    EXPECT_EQ (setup.getBounds(), juce::Rectangle<int> (0, 0, 1185, 337));
+    EXPECT_TRUE (setup.isVisible());
+    EXPECT_EQ (screen.getChildren().getFirst(), &setup);
+
+    // A click on the front panels' area reaches them, not the layer behind.
+    EXPECT_FALSE (setup.isParentOf (screen.getComponentAt (500, 100)));
+    EXPECT_NE (screen.getComponentAt (500, 100), &setup);
+}
+
 TEST (MainScreenPanels, PanelsShowTheSpareRecordAtStart)
 {
-    MainScreen screen;
+    MainScreen screen (placesWithoutRacks());
     auto& channel = screen.getChannelPanel();
 
     // Let the panels' own timers run their first refresh.

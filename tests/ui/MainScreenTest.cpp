@@ -1,12 +1,14 @@
 #include "app/MainScreen.h"
 
+#include "support/TestDataFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 TEST (MainScreen, BuildsWithTheResetModelAndTheWindowSize)
 {
-    MainScreen screen;
+    MainScreen screen (placesWithoutRacks());
     auto& model = screen.getModel();
 
     EXPECT_EQ (screen.getWidth(), 1185);
@@ -19,7 +21,7 @@ TEST (MainScreen, BuildsWithTheResetModelAndTheWindowSize)
 
 TEST (MainScreen, PaintsTheFrontPanelBackgroundBelowTheTopStrip)
 {
-    MainScreen screen;
+    MainScreen screen (placesWithoutRacks());
     const auto snapshot = screen.createComponentSnapshot (screen.getLocalBounds(), true, 1.0f);
 
     // The background starts at y = 30; above it the main screen paints nothing of its own.
@@ -42,7 +44,7 @@ TEST (MainScreen, TearsDownWithinTheDeadline)
 {
     const auto start = std::chrono::steady_clock::now();
     {
-        MainScreen screen;
+        MainScreen screen (placesWithoutRacks());
     }
     EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (12));
 }

@@ -1,7 +1,9 @@
 #include "setup/ScreenOptions.h"
 
+#include "setup/Settings.h"
 #include "support/ComponentSearch.h"
 #include "support/RecordingPresenter.h"
+#include "support/TestDataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +11,30 @@ namespace
 {
     struct SetupPanel : testing::Test
     {
+        juce::File dataFolder = emptyDataFolder();
         RecordingPresenter presenter;
         juce::Component owner;
         RackModel model;
-        std::unique_ptr<ScreenOptions> panel = std::make_unique<ScreenOptions> (&owner, &model);
+        std::unique_ptr<ScreenOptions> panel = std::make_unique<ScreenOptions> (&owner, &model, placesWithoutRacks());
+
+        // The network panel's sweep (of nothing) ends at once; its refresh, which resets the slot tables
+        // and the selection, comes at its first tick. The tests set their own tables after it.
+        void SetUp() override
+        {
+            ASSERT_TRUE (runLoopUntil ([this] {
+                return findChild<juce::TextButton> (panel->getOptions(), "Rescan")->getButtonText() == "Scan Network";
+            }));
+        }
+
+        // Timer 5's first tick only takes copies of the texts; changes are written from the second on.
+        void waitForTheFirstLabelFilesTick() { runLoopFor (1100); }
 
         juce::TextButton& button (const char* name, size_t index = 0)
         {
             return *findChild<juce::TextButton> (*panel, name, index);
         }
 
+        juce::Label& storeLabel() { return *findChild<juce::Label> (*panel, "  "); }
         juce::Label& nameField (int c) { return *findChild<juce::Label> (*panel, "newChName " + juce::String (c)); }
         juce::Label& notesField (int c) { return *findChild<juce::Label> (*panel, "newNotesName " + juce::String (c)); }
 
@@ -303,4 +319,230 @@ TEST_F (SetupPanel, RacksConnectingWithinTwoSecondsArePushedTogether)
     EXPECT_EQ (model.justConnected[3], 0);
     for (int s : { 1, 2, 4, 5, 6, 7 })
         EXPECT_EQ (model.globalsPushRequest[s], 0);
+}
+
+namespace
+{
+    std::unique_ptr<juce::PropertiesFile> settingsFile()
+    {
+        return std::make_unique<juce::PropertiesFile> (Settings::optionsFor (Platform::dataFolder()));
+    }
+
+    struct TemporaryFolder
+    {
+        juce::TemporaryFile temporary;
+        juce::File folder = temporary.getFile();
+        TemporaryFolder() { folder.createDirectory(); }
+        ~TemporaryFolder() { folder.deleteRecursively(); }
+    };
+}
+
+TEST_F (SetupPanel, SettingsAreReadAtConstructionAndWrittenAtDestruction)
+{
+    panel.reset();
+    emptyDataFolder();
+    {
+        auto file = settingsFile();
+        file->setValue ("Mac2", "00:1b:2c:0a:ff:07");
+        file->setValue ("Lock3", "1");
+        file->setValue ("Lock4", "x");
+        ASSERT_TRUE (file->save());
+    }
+
+    RackModel fresh;
+    panel = std::make_unique<ScreenOptions> (&owner, &fresh, placesWithoutRacks());
+    EXPECT_EQ (fresh.savedMacAddress[2], "00:1b:2c:0a:ff:07");
+    EXPECT_EQ (fresh.savedMacAddress[0], "");
+    EXPECT_EQ (fresh.racks[3].values[Param::unitLock], 1);
+    EXPECT_EQ (fresh.racks[4].values[Param::unitLock], 'x' - '0');
+    EXPECT_EQ (fresh.changeFlags[3][rackWideFlag], 0);   // the lock goes out with the push after connecting
+
+    // At the end: the assigned slot's MAC, "not present" for the others, every lock.
+    fresh.discoveryIndex[1] = 0;
+    fresh.racks[1].macAddress = "00:11:22:33:44:55";
+    fresh.racks[1].values[Param::unitLock] = 1;
+    fresh.racks[5].macAddress = "00:11:22:33:44:66";   // a slot no longer assigned
+    fresh.racks[3].values[Param::unitLock] = 0;
+    panel.reset();
+
+    auto file = settingsFile();
+    EXPECT_EQ (file->getValue ("Mac1"), "00:11:22:33:44:55");
+    EXPECT_EQ (file->getValue ("Lock1"), "1");
+    EXPECT_EQ (file->getValue ("Lock3"), "0");
+    for (int n : { 0, 2, 3, 4, 5, 6, 7 })
+        EXPECT_EQ (file->getValue ("Mac" + juce::String (n)), "not present") << n;
+}
+
+TEST_F (SetupPanel, SaveWritesTheStoreThroughTheFileChooserAndNamesIt)
+{
+    TemporaryFolder documents;
+    const auto target = documents.folder.getChildFile ("Friday Show.bin");
+    model.racks[0].macAddress = "00:11:22:33:44:55";
+
+    // Cancelled: nothing happens.
+    button ("Save").triggerClick();
+    ASSERT_TRUE (runLoopUntil ([&] { return presenter.fileRequests.size() == 1; }));
+    EXPECT_EQ (presenter.fileRequests[0].title, "Select or create a store file");
+    EXPECT_EQ (presenter.fileRequests[0].patterns, "*.bin");
+    EXPECT_TRUE (presenter.fileRequests[0].forSaving);
+    EXPECT_EQ (presenter.fileRequests[0].startAt, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    EXPECT_EQ (storeLabel().getText(), " ");
+
+    presenter.chosenFile = target;
+    button ("Save").triggerClick();
+    ASSERT_TRUE (runLoopUntil ([&] { return presenter.fileRequests.size() == 2; }));
+    EXPECT_EQ (storeLabel().getText(), "Last Loaded Store:\nFriday Show");
+    EXPECT_TRUE (target.loadFileAsString().startsWith ("ZAR store format 1.1 \r\n\r\nRack 0 Mac Address 00:11:22:33:44:55\r\n"));
+
+    // The next save starts at the stored file.
+    button ("Save").triggerClick();
+    ASSERT_TRUE (runLoopUntil ([&] { return presenter.fileRequests.size() == 3; }));
+    EXPECT_EQ (presenter.fileRequests[2].startAt, target);
+}
+
+TEST_F (SetupPanel, AFailedSaveIsReportedNotNamed)
+{
+    TemporaryFolder documents;
+    presenter.chosenFile = documents.folder.getChildFile ("missing folder").getChildFile ("Show.bin");
+
+    button ("Save").triggerClick();
+    ASSERT_TRUE (runLoopUntil ([&] { return presenter.fileRequests.size() == 1; }));
+    EXPECT_EQ (storeLabel().getText(), "Last Loaded Store:\nNone (File Not Saved)");
+    EXPECT_FALSE (presenter.chosenFile.exists());
+
+    // Blanked after 2.5 s; the next save starts in the documents folder again.
+    EXPECT_TRUE (runLoopUntil ([&] { return storeLabel().getText() == " "; }, 10000));
+    presenter.chosenFile = juce::File();
+    button ("Save").triggerClick();
+    ASSERT_TRUE (runLoopUntil ([&] { return presenter.fileRequests.size() == 2; }));
+    EXPECT_EQ (presenter.fileRequests[1].startAt, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+}
+
+TEST_F (SetupPanel, LoadAppliesTheStoreAndShowsTheSelectedRacksTexts)
+{
+    TemporaryFolder documents;
+    const auto store = documents.folder.getChildFile ("Matinee.bin");
+    {
+        RackModel saved;
+        saved.racks[4].macAddress = "00:11:22:33:44:55";
+        saved.racks[4].channelLabel[2] = "Kick In";
+        saved.racks[4].channelNotes[2] = "Beta 91";
+        saved.racks[4].values[Param::micGain + 2] = 42;
+        ASSERT_TRUE (StoreFile::write (saved, store));
+    }
+
+    model.racks[1].macAddress = "00:11:22:33:44:55";
+    model.selectedRack = 1;
+    ASSERT_TRUE (runLoopUntil ([&] { return nameField (2).getText() == "Channel 3"; }));
+    waitForTheFirstLabelFilesTick();
+
+    presenter.chosenFile = store;
+    button ("Load").triggerClick();
+    ASSERT_TRUE (runLoopUntil ([&] { return presenter.fileRequests.size() == 1; }));
+    EXPECT_EQ (presenter.fileRequests[0].title, "Select a store to load");
+    EXPECT_EQ (presenter.fileRequests[0].patterns, "*.bin");
+    EXPECT_FALSE (presenter.fileRequests[0].forSaving);
+    EXPECT_EQ (presenter.fileRequests[0].startAt, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+
+    EXPECT_EQ (storeLabel().getText(), "Last Loaded Store:\nMatinee");
+    EXPECT_EQ (model.racks[1].channelLabel[2], "Kick In");
+    EXPECT_EQ (nameField (2).getText(), "Kick In");
+    EXPECT_EQ (notesField (2).getText(), "Beta 91");
+    EXPECT_EQ (model.racks[1].values[Param::micGain + 2], 42);
+    EXPECT_EQ (model.changeFlags[1][2], 1);
+    EXPECT_TRUE (presenter.messageBoxes.empty());
+
+    // The changed labels reach the rack's label file within about a second.
+    const auto labelFile = RackLabelFile (Platform::dataFolder()).fileFor ("00:11:22:33:44:55");
+    ASSERT_TRUE (runLoopUntil ([&] { return labelFile.loadFileAsString().contains ("L2=Kick In\r\nN2=Beta 91\r\n"); }));
+}
+
+TEST_F (SetupPanel, AFailedLoadIsReportedForTwoAndAHalfSeconds)
+{
+    TemporaryFolder documents;
+    presenter.chosenFile = documents.folder.getChildFile ("not a store.bin");
+    ASSERT_TRUE (presenter.chosenFile.replaceWithText ("hello"));
+
+    button ("Load").triggerClick();
+    ASSERT_TRUE (runLoopUntil ([&] { return storeLabel().getText() == "Last Loaded Store:\nNone (File Not Loaded)"; }));
+    EXPECT_TRUE (runLoopUntil ([&] { return storeLabel().getText() == " "; }, 10000));
+}
+
+TEST_F (SetupPanel, ARacksLabelFileIsLoadedWhenItsMacAddressFirstShowsUp)
+{
+    {
+        RackModel earlier;
+        earlier.racks[0].macAddress = "00:11:22:33:44:77";
+        earlier.racks[0].channelLabel[5] = "Overhead L";
+        ASSERT_TRUE (RackLabelFile (Platform::dataFolder()).saveRackFile (earlier, 0));
+    }
+
+    model.selectedRack = 6;
+    ASSERT_TRUE (runLoopUntil ([&] { return nameField (5).getText() == "Channel 6"; }));
+    model.racks[6].macAddress = "00:11:22:33:44:77";
+
+    ASSERT_TRUE (runLoopUntil ([&] { return nameField (5).getText() == "Overhead L"; }));
+    EXPECT_EQ (model.racks[6].channelLabel[5], "Overhead L");
+}
+
+// Keyboard focus needs a real window: run by the ui_on_display test under Xvfb, skipped elsewhere.
+TEST (SetupPanelOnDisplay, TabStopsAtTheEndsOfTheFieldRow)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("TARN_REAL_DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a real display (ctest -R ui_on_display)";
+
+    emptyDataFolder();
+    RecordingPresenter presenter;
+    RackModel model;
+    juce::Component window;
+    ScreenOptions panel (&window, &model, placesWithoutRacks());
+    panel.setBounds (0, 0, 1185, 337);
+    window.setSize (1185, 337);
+    window.addAndMakeVisible (panel);
+    window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible (true);
+    window.toFront (true);
+    ASSERT_TRUE (runLoopUntil ([&] { return window.getPeer()->isFocused(); }, 10000));
+    ASSERT_TRUE (runLoopUntil ([&] {   // the network panel's first refresh resets the selection
+        return findChild<juce::TextButton> (panel.getOptions(), "Rescan")->getButtonText() == "Scan Network";
+    }));
+    model.selectedRack = 0;
+    runLoopFor (200);
+
+    struct Case
+    {
+        const char* field;
+        juce::KeyPress key;
+        bool staysInField;
+    };
+    const juce::KeyPress tab (juce::KeyPress::tabKey);
+    const juce::KeyPress shiftTab (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+    const Case cases[] = {
+        { "newNotesName 7", tab, true },
+        { "newChName 0", shiftTab, true },
+        { "newChName 3", tab, false },
+        { "newNotesName 7", shiftTab, false },
+        { "newChName 0", tab, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.field) + " " + c.key.getTextDescription());
+        auto& field = *findChild<juce::Label> (panel, c.field);
+        field.showEditor();
+        ASSERT_TRUE (runLoopUntil ([&] {
+            auto* editor = field.getCurrentTextEditor();
+            if (editor != nullptr && ! editor->hasKeyboardFocus (false))
+                editor->grabKeyboardFocus();
+            return editor != nullptr && editor->hasKeyboardFocus (false);
+        }, 10000));
+
+        window.getPeer()->handleKeyPress (c.key);
+        runLoopFor (50);
+
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        EXPECT_EQ (focused != nullptr && focused->getName() == c.field, c.staysInField)
+            << "focus on " << (focused != nullptr ? focused->getName() : juce::String ("nothing"));
+        field.hideEditor (true);
+    }
 }

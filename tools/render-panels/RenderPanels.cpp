@@ -72,7 +72,14 @@ int main (int argc, char** argv)
     int result = 0;
 
     {
-        MainScreen screen;
+        // No sweep, and settings and label files in a folder of its own, never the user's.
+        const juce::TemporaryFile dataFolder;
+        ScreenOptions::Places places;
+        places.discovery.localAddresses = [] { return std::vector<juce::String>(); };
+        places.dataFolder = dataFolder.getFile();
+        places.earlierDataFolder = dataFolder.getFile();
+
+        MainScreen screen (places);
         setLivelyState (screen.getModel());
 
         // Two refreshes: the gain readouts show what the knobs showed at the start of a tick.

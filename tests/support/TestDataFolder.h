@@ -1,0 +1,40 @@
+#pragma once
+
+#include "discovery/NetworkDiscovery.h"
+#include "platform/Platform.h"
+#include "setup/ScreenOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// The data folder (settings, label files) of a test: the test process runs with a home folder of its
+// own (see UiTestMain.cpp), and each test that uses this starts with the folder empty.
+inline juce::File emptyDataFolder()
+{
+    const auto folder = Platform::dataFolder();
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    EXPECT_TRUE (home.getFileName().contains ("tarn-ui-home")) << "refusing to touch " << folder.getFullPathName();
+    if (! home.getFileName().contains ("tarn-ui-home"))
+        std::abort();
+
+    folder.deleteRecursively();
+    return folder;
+}
+
+// Discovery settings for panels whose tests need no racks: the sweep has no address to start from, so
+// it probes nothing and ends at once.
+inline NetworkDiscovery::Settings sweepNothing()
+{
+    NetworkDiscovery::Settings settings;
+    settings.localAddresses = [] { return std::vector<juce::String>(); };
+    return settings;
+}
+
+// Places of the setup panel for tests without racks: no sweep, and the test process's own data folder.
+inline ScreenOptions::Places placesWithoutRacks()
+{
+    ScreenOptions::Places places;
+    places.discovery = sweepNothing();
+    return places;
+}
