@@ -327,14 +327,6 @@ namespace
     {
         return std::make_unique<juce::PropertiesFile> (Settings::optionsFor (Platform::dataFolder()));
     }
-
-    struct TemporaryFolder
-    {
-        juce::TemporaryFile temporary;
-        juce::File folder = temporary.getFile();
-        TemporaryFolder() { folder.createDirectory(); }
-        ~TemporaryFolder() { folder.deleteRecursively(); }
-    };
 }
 
 TEST_F (SetupPanel, SettingsAreReadAtConstructionAndWrittenAtDestruction)
