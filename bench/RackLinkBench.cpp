@@ -19,16 +19,10 @@
 
 namespace
 {
-    std::string toHex (const RackProtocol::Command& bytes)
+    template <typename Container>
+    std::string toHex (const Container& bytes)
     {
-        static constexpr char digits[] = "0123456789abcdef";
-        std::string hex;
-        for (const auto b : bytes)
-        {
-            hex += digits[b >> 4];
-            hex += digits[b & 15];
-        }
-        return hex;
+        return juce::String::toHexString (bytes.data(), (int) bytes.size(), 0).toStdString();
     }
 
     // Reads the lines appended to the emulator's log since the last call.

@@ -21,14 +21,7 @@ namespace
     template <typename Container>
     std::string toHex (const Container& bytes)
     {
-        static constexpr char digits[] = "0123456789abcdef";
-        std::string hex;
-        for (const auto b : bytes)
-        {
-            hex += digits[b >> 4];
-            hex += digits[b & 15];
-        }
-        return hex;
+        return juce::String::toHexString (bytes.data(), (int) bytes.size(), 0).toStdString();
     }
 
     void apply (RackModel& model, int rack, const std::string& hex)
