@@ -3,13 +3,13 @@
 #include "setup/Settings.h"
 #include "ui/DialogPresenter.h"
 
-const char* const ScreenOptions::invalidTextTitle = "Invalid Characters/Text";
-const char* const ScreenOptions::invalidTextMessage =
-    "Label/Notes cannot contain reserved characters/text. Please only use alpha-numeric characters and "
-    "(space)  (dash) - (underscore) _ (slash) / (period) . (asterix) * (brackets) ( )";
-
 namespace
 {
+    const char* const invalidTextTitle = "Invalid Characters/Text";
+    const char* const invalidTextMessage =
+        "Label/Notes cannot contain reserved characters/text. Please only use alpha-numeric characters and "
+        "(space)  (dash) - (underscore) _ (slash) / (period) . (asterix) * (brackets) ( )";
+
     const juce::Colour rackButtonColour (0xff2f3844);
     const juce::Colour selectedRackButtonColour (0xff2f5779);
 

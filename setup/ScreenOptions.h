@@ -42,9 +42,6 @@ public:
 
     Options& getOptions() { return *options; }
 
-    static const char* const invalidTextTitle;
-    static const char* const invalidTextMessage;
-
 private:
     enum TimerId
     {

@@ -38,3 +38,12 @@ inline ScreenOptions::Places placesWithoutRacks()
     places.discovery = sweepNothing();
     return places;
 }
+
+// A folder of its own in the temporary directory, deleted with everything in it at the end.
+struct TemporaryFolder
+{
+    juce::TemporaryFile temporary;
+    juce::File folder = temporary.getFile();
+    TemporaryFolder() { folder.createDirectory(); }
+    ~TemporaryFolder() { folder.deleteRecursively(); }
+};

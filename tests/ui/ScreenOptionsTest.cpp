@@ -327,14 +327,6 @@ namespace
     {
         return std::make_unique<juce::PropertiesFile> (Settings::optionsFor (Platform::dataFolder()));
     }
-
-    struct TemporaryFolder
-    {
-        juce::TemporaryFile temporary;
-        juce::File folder = temporary.getFile();
-        TemporaryFolder() { folder.createDirectory(); }
-        ~TemporaryFolder() { folder.deleteRecursively(); }
-    };
 }
 
 TEST_F (SetupPanel, SettingsAreReadAtConstructionAndWrittenAtDestruction)
@@ -545,4 +537,46 @@ TEST (SetupPanelOnDisplay, TabStopsAtTheEndsOfTheFieldRow)
             << "focus on " << (focused != nullptr ? focused->getName() : juce::String ("nothing"));
         field.hideEditor (true);
     }
+}
+
+TEST (SetupPanelOnDisplay, TheSetupDialogReturnsAtOnceAndLeavesThePanelAlive)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("TARN_REAL_DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a real display (ctest -R ui_on_display)";
+
+    emptyDataFolder();
+    RackModel model;
+    juce::Component owner;
+    auto panel = std::make_unique<ScreenOptions> (&owner, &model, placesWithoutRacks());
+    auto& options = panel->getOptions();
+    ASSERT_TRUE (runLoopUntil ([&] { return findChild<juce::TextButton> (options, "Rescan")->getButtonText() == "Scan Network"; }));
+
+    auto openDialog = [&]
+    {
+        findChild<juce::TextButton> (*panel, "Setup")->triggerClick();
+        EXPECT_TRUE (runLoopUntil ([&] { return options.getParentComponent() != nullptr; }));
+        auto* dialog = dynamic_cast<juce::DialogWindow*> (options.getTopLevelComponent());
+        EXPECT_NE (dialog, nullptr);
+        return juce::Component::SafePointer<juce::DialogWindow> (dialog);
+    };
+
+    // Modal, and the click returned at once (this test goes on while it is open).
+    auto dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "Setup");
+    EXPECT_TRUE (dialog->isCurrentlyModal());
+    EXPECT_FALSE (dialog->isUsingNativeTitleBar());
+    EXPECT_FALSE (dialog->isResizable());
+
+    // Exit closes the dialog; the panel lives on for the next time.
+    findChild<juce::TextButton> (options, "new button")->triggerClick();
+    ASSERT_TRUE (runLoopUntil ([&] { return dialog == nullptr; }));
+    EXPECT_EQ (options.getParentComponent(), nullptr);
+
+    // Open again, and end the application with the dialog open: the dialog goes with the panel.
+    dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    panel.reset();
+    EXPECT_EQ (dialog, nullptr);
+    runLoopFor (50);
 }
