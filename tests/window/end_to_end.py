@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The application driven as a user would, in a real window.
 
-    end_to_end.py APP RACK_EMULATOR WIDGET_SNAPSHOT [--screenshots DIR]
+    end_to_end.py APP RACK_EMULATOR WIDGET_SNAPSHOT
 
 A private Xvfb display with the evilwm window manager, two emulated racks on 127.0.0.151 and
-127.0.0.152 and the application (always with --sweep 127.0.0.1), in a home folder of its own. When the
-process may open a network namespace of its own (unshare), everything runs inside one, so the sweep
-meets no other emulated racks. Mouse and keys go in through xdotool; what the window shows is read
-from screenshots; what the racks received from the emulator's log.
+127.0.0.152 and the application (with --sweep 127.0.0.1, so only loopback is swept), in a home folder of
+its own. When the process may open a network namespace of its own (unshare), everything runs inside
+one, so the sweep meets no other emulated racks; otherwise the racks sit on 127.0.151.x. Mouse and keys
+go in through xdotool; what the window shows is read from screenshots; what the racks received from
+the emulator's log.
 
 First run: Setup, wait for the sweep, tick both racks, Exit; the rack buttons show the names; on the
 first rack a gain knob is dragged, phantom and pad clicked and the line input chosen in the input row;
@@ -16,8 +17,8 @@ chooser, changed, and loaded again; the window is closed through the window mana
 racks come back by themselves and the typed name is shown. Every command each rack received is
 checked byte for byte.
 
-With --screenshots DIR the main window and the Setup dialog are saved there as PNG pictures.
-Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, evilwm or ImageMagick).
+Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, evilwm or ImageMagick; or zenity or
+kdialog installed, which would replace the framework's own file chooser that the test fills in).
 """
 
 import ctypes
@@ -39,7 +40,17 @@ SKIPPED = 77
 TOOLS = ("Xvfb", "xdotool", "xwininfo", "xdpyinfo", "xprop", "evilwm", "import")
 
 APP_TITLE = "Tarn 2260 ZAR"
-RACKS = (("127.0.0.151", "Stage 1 Left"), ("127.0.0.152", "Stage 2 Right"))   # button order: names
+RACK_NAMES = ("Stage 1 Left", "Stage 2 Right")   # the rack buttons are ordered by the number in the name
+
+
+def racks_on(network):
+    return tuple((f"{network}.{151 + i}", name) for i, name in enumerate(RACK_NAMES))
+
+
+# In a network namespace of its own the test has 127.0.0.0/24 to itself. On the host's loopback it
+# keeps to a network that other emulated racks (demo runs, other tests) do not use.
+RACKS, SWEEP_FROM = racks_on("127.0.0"), "127.0.0.1"
+HOST_LOOPBACK_RACKS, HOST_LOOPBACK_SWEEP_FROM = racks_on("127.0.151"), "127.0.151.1"
 CONTROL_PORT = 51001
 SETTINGS_COMMAND, START_COMMAND, POLL_COMMAND = 0x63, 0x64, 0x65
 STORE_NAME = "Show A.bin"
@@ -160,10 +171,6 @@ def area_distance(a, b):
 # ---------------------------------------------------------------------------------------------
 # The emulator's log: one JSON object per line.
 
-def hex_bytes(text):
-    return bytes.fromhex(text)
-
-
 class RackLog:
     def __init__(self, path):
         self.path = Path(path)
@@ -182,24 +189,25 @@ class RackLog:
             self.entries.append(json.loads(line))
         return self.entries
 
-    def control_in(self, rack, since=0):
-        """(index, connection, payload bytes) of the control frames a rack received."""
-        return [(i, e["connection"], hex_bytes(e["payload"]))
+    def frames(self, rack, direction, since=0):
+        """(index, connection, payload bytes) of the control frames a rack received ("in") or sent."""
+        return [(i, e["connection"], bytes.fromhex(e["payload"]))
                 for i, e in enumerate(self.refresh()[since:], start=since)
-                if e["rack"] == rack and e["port"] == CONTROL_PORT and e["direction"] == "in"]
+                if e["rack"] == rack and e["port"] == CONTROL_PORT and e["direction"] == direction]
+
+    def control_in(self, rack, since=0):
+        return self.frames(rack, "in", since)
 
     def commands(self, rack, code, since=0):
         return [(i, conn, p) for i, conn, p in self.control_in(rack, since) if len(p) == 20 and p[0] == code]
 
+    def state_reports(self, rack, since=0):
+        """(index, payload) of the state reports (channels 0..7, rack-wide 8) a rack sent."""
+        return [(i, p) for i, _, p in self.frames(rack, "out", since) if len(p) == 14 and p[1] <= 8]
+
     def last_reports(self, rack, before):
         """The last state report per channel (0..8) a rack sent before entry index `before`."""
-        reports = {}
-        for e in self.refresh()[:before]:
-            if e["rack"] == rack and e["port"] == CONTROL_PORT and e["direction"] == "out":
-                payload = hex_bytes(e["payload"])
-                if len(payload) == 14 and payload[1] <= 8:
-                    reports[payload[1]] = payload
-        return reports
+        return {p[1]: p for i, p in self.state_reports(rack) if i < before}
 
 
 def settings_command(channel, filter_=0, front=0, input_=0, low_z=0, pad=0, phantom=0, phase=0,
@@ -211,21 +219,24 @@ def settings_command(channel, filter_=0, front=0, input_=0, low_z=0, pad=0, phan
     return bytes(command)
 
 
+def channel_state(report):
+    """The fields of a channel state report, named as settings_command takes them."""
+    r = report
+    return dict(filter_=r[4], front=r[5], input_=r[6], low_z=r[7], pad=r[8], phantom=r[9], phase=r[10],
+                mic=r[11], line=r[12], di=r[13])
+
+
 def command_from_report(report):
     """The channel command that sets a rack to the state one of its channel reports gives."""
-    r = report
-    return settings_command(r[1], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11], r[12], r[13])
+    return settings_command(report[1], **channel_state(report))
 
 
-RACK_WIDE_PUSH = bytes.fromhex("6308000000000000000000010000000000000000")   # lock 0, routing 0x0001
-
-# The emulator's start state of a channel: gains 10 + c, 5 + c and c, input c mod 3, phantom on odd
-# channels, pad on channels 2, 3, 6 and 7.
-def start_state(c, **changes):
-    state = dict(mic=10 + c, line=5 + c, di=c, input_=c % 3, phantom=c % 2, pad=(c // 2) % 2,
-                 filter_=1 if c == 7 else 0)
-    state.update(changes)
-    return settings_command(c, **state)
+def rack_wide_push(report):
+    """The rack-wide command sent after connecting: the lock from the settings (0 in a fresh home), mono
+    and headphone routing as the rack reported them, the headphone source step as the model starts."""
+    push = bytearray(20)
+    push[0], push[1], push[7], push[11], push[12] = SETTINGS_COMMAND, 8, report[7], report[11], report[12]
+    return bytes(push)
 
 
 def describe(command):
@@ -243,9 +254,8 @@ def describe(command):
 class Session:
     """Everything one test run starts, and the steps a user takes."""
 
-    def __init__(self, app, emulator, snapshot_tool, screenshots):
+    def __init__(self, app, emulator, snapshot_tool):
         self.app, self.emulator_path, self.snapshot_tool = app, emulator, snapshot_tool
-        self.screenshots = Path(screenshots).resolve() if screenshots else None
         self.work = Path(tempfile.mkdtemp(prefix="tarn-e2e-"))
         self.home = self.work / "home"
         (self.home / "Documents").mkdir(parents=True)
@@ -313,14 +323,13 @@ class Session:
             raise Failure(f"rack emulator did not start: {line!r}")
 
     def start_app(self):
-        log = open(self.work / "app.log", "ab")
-        self.app_process = self.start([self.app, "--sweep", "127.0.0.1"], stdout=log, stderr=log)
+        with open(self.work / "app.log", "ab") as log:
+            self.app_process = self.start([self.app, "--sweep", SWEEP_FROM], stdout=log, stderr=log)
         window = wait_until("the main window", lambda: self.find_window(f"^{APP_TITLE}$"), timeout=20)
         x, y, w, h = self.geometry(window)
         if (w, h) != (1185, 338):
             raise Failure(f"main window is {w} x {h}")
         self.origin = (x, y)
-        return window
 
     def close_app_through_window_manager(self):
         """The window manager's close request (evilwm: Control+Alt+Escape on the current window)."""
@@ -361,15 +370,6 @@ class Session:
         if shot.returncode != 0:
             raise Failure("screenshot failed")
         return Picture(shot.stdout)
-
-    def save_screenshot(self, name, rectangle):
-        if self.screenshots is None:
-            return
-        x, y, w, h = rectangle
-        self.screenshots.mkdir(parents=True, exist_ok=True)
-        target = self.screenshots / name
-        self.run(["import", "-silent", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(target)])
-        print(f"  screenshot {target}")
 
     def move(self, x, y):
         self.xdotool("mousemove", "--sync", str(x), str(y))
@@ -449,12 +449,24 @@ class Session:
         if payload != expected:
             raise Failure(f"{what}: {rack} received\n    {describe(payload)}\n  expected\n    {describe(expected)}")
         print(f"  {what}: {rack} <- {describe(payload)}")
-        return index + 1
+        # The rack answers with the channel's new state; later steps start from it.
+        wait_until(f"{what}: the report of {rack}",
+                   lambda: any(p[1] == expected[1] for _, p in self.log.state_reports(rack, index)), timeout=5)
 
-    def act(self, rack, what, action, expected):
+    def rack_state(self, rack, channel):
+        """A channel of a rack as the rack last reported it."""
+        return channel_state(self.log.last_reports(rack, len(self.log.refresh()))[channel])
+
+    def act(self, rack, channel, what, action, **changes):
+        """Runs a user action and checks the one command it sends: the channel as the rack has it, with
+        the changes. Returns that command."""
+        state = self.rack_state(rack, channel)
+        state.update(changes)
+        expected = settings_command(channel, **state)
         since = len(self.log.refresh())
         action()
-        return self.wait_for_command(rack, expected, since, what)
+        self.wait_for_command(rack, expected, since, what)
+        return expected
 
     def wait_for_links(self, since):
         """Each rack gets a new control connection, the start command and then the rack-wide push."""
@@ -477,7 +489,8 @@ class Session:
             received = [p for i, _, p in self.log.commands(rack, SETTINGS_COMMAND, since) if i < until]
             pushes = [p for p in received if p[1] == 8]
             channel = [p for p in received if p[1] != 8]
-            if not pushes or any(p != RACK_WIDE_PUSH for p in pushes):
+            push = rack_wide_push(self.log.last_reports(rack, until)[8])
+            if not pushes or any(p != push for p in pushes):
                 raise Failure(f"{run}: rack-wide commands to {rack}: {[describe(p) for p in pushes]}")
             expected = expected_channel_commands[rack]
             if channel != expected:
@@ -583,7 +596,7 @@ def store_section(text, mac):
 # ---------------------------------------------------------------------------------------------
 
 def first_run(s):
-    (first, first_name), (second, second_name) = RACKS
+    (first, _), (second, _) = RACKS
     print("first run")
     s.start_app()
 
@@ -605,27 +618,30 @@ def first_run(s):
         return all(area_distance(a, unticked) > 20 for a in areas) and areas[0]
 
     ticked = wait_until("both tick boxes ticked", ticked_boxes, timeout=5)
-    s.save_screenshot("setup-dialog.png", dialog)
     s.exit_setup(panel)
 
     s.wait_for_links(since)
     s.wait_for_rack_buttons()
     print("  both racks connected; the rack buttons read their names")
 
-    # The first rack (button 1): gain knob, phantom, pad and the line input of channel 1.
+    # The first rack (button 1): gain knob, phantom, pad and the line input of channel 1, which starts
+    # on the mic input with phantom and pad off.
     s.select_rack(0)
+    start = s.rack_state(first, 0)
+    if (start["input_"], start["phantom"], start["pad"]) != (0, 0, 0) or start["mic"] > 30:
+        raise Failure(f"{first} channel 1 starts as {start}")
     expected = {first: [], second: []}
 
-    def on_first(what, action, **state):
-        command = start_state(0, **state)
-        expected[first].append(command)
-        s.act(first, what, action, command)
+    def change(rack, channel, what, action, **changes):
+        expected[rack].append(s.act(rack, channel, what, action, **changes))
 
-    on_first("mic gain knob dragged up 140 px", lambda: s.drag_up(mic_knob_centre(0), 140), mic=30)
-    on_first("phantom clicked", lambda: s.click(lit_button_centre(0, 0)), mic=30, phantom=1)
-    on_first("pad clicked", lambda: s.click(lit_button_centre(0, 1)), mic=30, phantom=1, pad=1)
-    # Choosing the line input switches phantom off.
-    on_first("line chosen in the input row", lambda: s.click(input_row_point(0, 1)), mic=30, pad=1, input_=1)
+    # 350 px of drag turn the knob over its whole range of 50 steps.
+    change(first, 0, "mic gain knob dragged up 140 px", lambda: s.drag_up(mic_knob_centre(0), 140),
+           mic=start["mic"] + 20)
+    change(first, 0, "phantom clicked", lambda: s.click(lit_button_centre(0, 0)), phantom=1)
+    change(first, 0, "pad clicked", lambda: s.click(lit_button_centre(0, 1)), pad=1)
+    change(first, 0, "line chosen in the input row (phantom goes off)", lambda: s.click(input_row_point(0, 1)),
+           input_=1, phantom=0)
 
     # A channel name on the first rack; the label file follows within a second or so.
     s.click(tuple(a + b // 2 for a, b in zip(name_field(0), NAME_FIELD_SIZE)))
@@ -634,11 +650,11 @@ def first_run(s):
     s.wait_for_label_file(mac_of(first), 0, TYPED_NAME)
     print(f"  channel name '{TYPED_NAME}' shown and in the label file")
 
-    # The second rack: the filter of channel 4.
+    # The second rack: the filter of channel 4, which starts off.
     s.select_rack(1)
-    command = start_state(3, filter_=1)
-    expected[second].append(command)
-    s.act(second, "filter of channel 4 clicked", lambda: s.click(lit_button_centre(3, 5)), command)
+    if s.rack_state(second, 3)["filter_"] != 0:
+        raise Failure(f"{second} channel 4 starts with its filter on")
+    change(second, 3, "filter of channel 4 clicked", lambda: s.click(lit_button_centre(3, 5)), filter_=1)
 
     # Save a store through the file chooser.
     s.click(SAVE_BUTTON)
@@ -652,16 +668,14 @@ def first_run(s):
     slot, values = store_section(text, mac_of(first))
     if f"Rack {slot} <#Label 0 Begin#> {TYPED_NAME}<#Rack {slot} Label 0 End#>" not in text:
         raise Failure("store file lacks the typed channel name")
-    if (values[0], values[24], values[32], values[56]) != (30, 0, 1, 1):
+    if (values[0], values[24], values[32], values[56]) != (start["mic"] + 20, 0, 1, 1):
         raise Failure(f"store file: first rack channel 1 mic/phantom/pad/input {values[0]}/{values[24]}/{values[32]}/{values[56]}")
     if store_section(text, mac_of(second))[1][72 + 3] != 1:
         raise Failure("store file: second rack channel 4 filter is not on")
     print(f"  store saved through the file chooser: {store.name}")
 
     # Change what the store holds: the filter off again, another name on the first rack.
-    command = start_state(3)
-    expected[second].append(command)
-    s.act(second, "filter of channel 4 clicked again", lambda: s.click(lit_button_centre(3, 5)), command)
+    change(second, 3, "filter of channel 4 clicked again", lambda: s.click(lit_button_centre(3, 5)), filter_=0)
     s.select_rack(0)
     s.click(tuple(a + b // 2 for a, b in zip(name_field(0), NAME_FIELD_SIZE)))
     s.type_text(OTHER_NAME)
@@ -683,8 +697,6 @@ def first_run(s):
     s.wait_for_label_file(mac_of(first), 0, TYPED_NAME)
     print("  store loaded through the file chooser; the saved name is back")
 
-    s.move(s.origin[0] + 600, s.origin[1] + 338 + 60)   # no hover effects in the picture
-    s.save_screenshot("main-window.png", (*s.origin, 1185, 338))
     s.close_app_through_window_manager()
     end = len(s.log.refresh())
     s.check_commands(0, load_from, expected, "first run")
@@ -741,11 +753,6 @@ def enter_private_network():
 
 def main(argv):
     args = argv[1:]
-    screenshots = None
-    if "--screenshots" in args:
-        at = args.index("--screenshots")
-        screenshots = args[at + 1]
-        del args[at:at + 2]
     if len(args) != 3:
         print(__doc__)
         return 2
@@ -753,12 +760,22 @@ def main(argv):
     if missing:
         print("skipped: missing " + ", ".join(missing))
         return SKIPPED
+    native = [tool for tool in ("zenity", "kdialog") if shutil.which(tool)]
+    if native:
+        # The framework then opens its file choosers through these programs, whose windows this test
+        # does not know how to fill in.
+        print(f"skipped: {native[0]} is installed, so the file choosers are not the framework's own")
+        return SKIPPED
 
-    private = enter_private_network()
-    print("network: " + ("a namespace of its own" if private else "the host's loopback (no namespace available)"))
+    global RACKS, SWEEP_FROM
+    if enter_private_network():
+        print("network: a namespace of its own")
+    else:
+        RACKS, SWEEP_FROM = HOST_LOOPBACK_RACKS, HOST_LOOPBACK_SWEEP_FROM
+        print("network: the host's loopback (no network namespace available)")
 
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    session = Session(*args, screenshots)
+    session = Session(*args)
     started = time.monotonic()
     passed = False
     try:
