@@ -1,0 +1,50 @@
+#pragma once
+
+#include "AppUnderLoad.h"
+#include "ProcessFigures.h"
+#include "support/RackEmulator.h"
+
+#include <vector>
+
+// Makes the user's changes at the front panel, through the panels' own callbacks, and keeps the exact
+// command each one must bring to its rack: the SettingsCommand the worker builds from the model right
+// after the change. Called from the director thread; the clicks themselves run on the message thread.
+class UserAtThePanel
+{
+public:
+    explicit UserAtThePanel (AppUnderLoad& appToUse) : app (appToUse) {}
+
+    void selectRack (int slot);
+
+    // The next change on the selected rack, in turn: a mic gain knob moved to a new step, a pad button
+    // click, a mono button click; the channel steps through 0..7.
+    void makeChange();
+
+    struct Delivery
+    {
+        int made = 0;
+        int arrived = 0;
+        ProcessFigures::Summary latencyMs; // change to the emulator's receipt (wall clocks)
+        juce::StringArray missing;
+    };
+
+    // Waits (up to timeoutMs) until every change made so far arrived in one of the logs.
+    Delivery waitForDelivery (const std::function<std::vector<testsupport::LogLine>()>& readLogs, int timeoutMs) const;
+
+    // Writes a value no rack reports (lineGain 99 of channel 5) into a slot without a change flag, so
+    // nothing is sent; waits until a report from the rack has put the rack's value back. Restores the
+    // value itself when none came. Returns whether the slot's reports were applied.
+    bool reportsApplied (int slot, int timeoutMs);
+
+private:
+    struct Expected
+    {
+        juce::String rack;
+        juce::String payloadHex;
+        double madeAt; // wall seconds
+    };
+
+    AppUnderLoad& app;
+    int changesMade = 0;
+    std::vector<Expected> expected;
+};
