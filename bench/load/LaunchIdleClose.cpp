@@ -4,7 +4,8 @@
 //           channel strip tick that shows it;
 //   idle:   eight racks connected, signal lamps moving (15 IndicatorReports a second per rack), a poll
 //           per slot each second: CPU and resident memory of the process over the idle time;
-//   close:  tearing it all down with eight racks connected.
+//   close:  tearing it all down with eight racks connected;
+//   idle with quiet racks: the same idle time with racks that send only the answers to the polls.
 
 #include "AppSession.h"
 #include "Emulators.h"
@@ -20,18 +21,53 @@ namespace
 {
     // The emulator's mic gain of channel 0 as it starts (its own choice; see the emulator).
     constexpr int emulatorStartMicGain = 10;
+
+    juce::StringArray eightRacks (const juce::String& indicatorRate)
+    {
+        juce::StringArray arguments { "--indicator-rate", indicatorRate };
+        for (int slot = 0; slot < rackSlotCount; ++slot)
+            arguments.addArray ({ "--rack", rackAddress (slot) });
+        return arguments;
+    }
+
+    // CPU and memory of the whole process while nobody touches anything.
+    void measureIdle (AppSession& session, const RunOptions& options, Report& report, const juce::String& label)
+    {
+        // Past the rack-wide push that follows each connection by two seconds.
+        juce::Thread::sleep (3000);
+        session.takeTicks();
+
+        MemorySamples memory;
+        const auto cpuBefore = ProcessFigures::cpuSeconds();
+        const auto idleStart = steadySeconds();
+
+        while (ProcessFigures::secondsSince (idleStart) < options.idleSeconds)
+        {
+            memory.sample();
+            juce::Thread::sleep (1000);
+        }
+
+        const auto idleSeconds = ProcessFigures::secondsSince (idleStart);
+        const auto cpuPercent = (ProcessFigures::cpuSeconds() - cpuBefore) / idleSeconds * 100.0;
+        const auto residentMB = (double) ProcessFigures::residentKilobytes() / 1024.0;
+
+        report.figure (juce::String::formatted ("%s CPU over %.0f s (all threads, of one core)", label.toRawUTF8(), idleSeconds),
+                       juce::String::formatted ("%.2f %%", cpuPercent), "<= 1 %", cpuPercent <= 1.0);
+        report.figure (label + " RSS", juce::String::formatted ("%.1f MB (peak %.1f MB, %ld threads)", residentMB,
+                                                              (double) ProcessFigures::peakResidentKilobytes() / 1024.0,
+                                                              ProcessFigures::threadCount()),
+                       "<= 60 MB", residentMB <= 60.0);
+        memory.report (report, label, 0);
+        reportTicks (report, session.takeTicks());
+    }
 }
 
 void runLaunchIdleClose (const RunOptions& options, Report& report)
 {
     report.section ("launch, idle and close with eight racks");
 
-    juce::StringArray arguments { "--indicator-rate", "15" };
-    for (int slot = 0; slot < rackSlotCount; ++slot)
-        arguments.addArray ({ "--rack", rackAddress (slot) });
-
     Emulator racks;
-    if (! racks.start (arguments))
+    if (! racks.start (eightRacks ("15")))
     {
         report.check ("rack emulator started", false);
         return;
@@ -71,32 +107,7 @@ void runLaunchIdleClose (const RunOptions& options, Report& report)
     const bool connected = waitFor ([&] { return session.allConnected(); }, 20000);
     report.check ("all eight racks connected", connected);
 
-    // Past the rack-wide push that follows each connection by two seconds.
-    juce::Thread::sleep (3000);
-    session.takeTicks();
-
-    MemorySamples memory;
-    const auto cpuBefore = ProcessFigures::cpuSeconds();
-    const auto idleStart = steadySeconds();
-
-    while (ProcessFigures::secondsSince (idleStart) < options.idleSeconds)
-    {
-        memory.sample();
-        juce::Thread::sleep (1000);
-    }
-
-    const auto idleSeconds = ProcessFigures::secondsSince (idleStart);
-    const auto cpuPercent = (ProcessFigures::cpuSeconds() - cpuBefore) / idleSeconds * 100.0;
-    const auto residentMB = (double) ProcessFigures::residentKilobytes() / 1024.0;
-
-    report.figure (juce::String::formatted ("idle CPU over %.0f s (all threads, of one core)", idleSeconds),
-                   juce::String::formatted ("%.2f %%", cpuPercent), "<= 1 %", cpuPercent <= 1.0);
-    report.figure ("idle RSS", juce::String::formatted ("%.1f MB (peak %.1f MB, %ld threads)", residentMB,
-                                                        (double) ProcessFigures::peakResidentKilobytes() / 1024.0,
-                                                        ProcessFigures::threadCount()),
-                   "<= 60 MB", residentMB <= 60.0);
-    memory.report (report, "idle", 0);
-    reportTicks (report, session.takeTicks());
+    measureIdle (session, options, report, "idle");
     report.check ("all eight racks still connected after the idle time", session.allConnected());
 
     const auto closeSeconds = session.close();
@@ -112,4 +123,19 @@ void runLaunchIdleClose (const RunOptions& options, Report& report)
     }, 10000, 100);
     report.check ("every rack's connection closed by the application", allClosed);
     report.check ("rack emulator stopped cleanly", racks.stop() == 0);
+
+    // Racks that send nothing unasked: only the answers to the polls arrive.
+    report.section ("idle with eight quiet racks");
+    Emulator quietRacks;
+    if (! quietRacks.start (eightRacks ("0")))
+    {
+        report.check ("rack emulator started", false);
+        return;
+    }
+
+    AppSession quiet (0, 0);
+    report.check ("all eight racks connected", waitFor ([&] { return quiet.allConnected(); }, 20000));
+    measureIdle (quiet, options, report, "idle (quiet racks)");
+    quiet.close();
+    report.check ("rack emulator stopped cleanly", quietRacks.stop() == 0);
 }
