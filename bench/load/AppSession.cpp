@@ -104,7 +104,7 @@ void reportTicks (Report& report, const TickLog& ticks)
     constexpr double periodSeconds = 0.066;
 
     const auto describe = [&report, periodSeconds] (const juce::String& name, const std::vector<TickLog::Tick>& panelTicks) {
-        std::vector<double> refresh, paint, whole;
+        std::vector<double> refresh, paint, whole, cpu;
 
         for (const auto& t : panelTicks)
         {
@@ -112,6 +112,7 @@ void reportTicks (Report& report, const TickLog& ticks)
             if (t.paint > 0)
                 paint.push_back (t.paint);
             whole.push_back (t.refresh + t.paint);
+            cpu.push_back (t.cpu);
         }
 
         const auto wholeSummary = ProcessFigures::summarise (whole);
@@ -119,6 +120,7 @@ void reportTicks (Report& report, const TickLog& ticks)
         report.figure (name + " paint of the dirty region", Report::millis (ProcessFigures::summarise (paint)));
         report.figure (name + " tick, refresh + paint", Report::millis (wholeSummary), "p99 and max <= 66 ms",
                        wholeSummary.count > 0 && wholeSummary.p99 <= periodSeconds && wholeSummary.max <= periodSeconds);
+        report.figure (name + " tick, CPU time of the message thread", Report::millis (ProcessFigures::summarise (cpu)));
     };
 
     describe ("channel strip", ticks.channelStrip);

@@ -77,11 +77,12 @@ namespace
                 return;
             }
 
+            const auto cpuStart = ProcessFigures::threadCpuSeconds();
             const auto start = steadySeconds();
             Panel::timerCallback (timerId);
             const auto refreshed = steadySeconds();
             const auto painted = holder.paintDirtyRegion() ? steadySeconds() : refreshed;
-            ticks.push_back ({ start, refreshed - start, painted - refreshed });
+            ticks.push_back ({ start, refreshed - start, painted - refreshed, ProcessFigures::threadCpuSeconds() - cpuStart });
 
             if (afterRefresh)
                 afterRefresh (refreshed);

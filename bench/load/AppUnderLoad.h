@@ -18,7 +18,9 @@
 // and destroyed on the message thread, except where a member says otherwise.
 
 // Every refresh tick of the two panels, as the message thread ran it: when it started, how long the
-// refresh took and how long painting what it marked dirty took. Message thread only.
+// refresh took and how long painting what it marked dirty took (wall time, which includes any time
+// the thread waited for a core), and the CPU time the message thread spent on both. Message thread
+// only.
 struct TickLog
 {
     struct Tick
@@ -26,6 +28,7 @@ struct TickLog
         double start;   // steady seconds
         double refresh; // seconds
         double paint;   // seconds; 0 when nothing was dirty
+        double cpu;     // seconds of the message thread's CPU time for refresh and paint
     };
 
     std::vector<Tick> channelStrip, masterSection;

@@ -64,10 +64,7 @@ void runFlood (const RunOptions& options, Report& report)
     report.figure ("CPU of the process while flooded (of one core; 2 cores here)", juce::String::formatted ("%.0f %%", cpuPercent));
 
     const auto delivery = user.waitForDelivery ([&] { return racks.log(); }, 20000);
-    report.check ("every change reached its rack",
-                  delivery.arrived == delivery.made,
-                  juce::String (delivery.arrived) + " of " + juce::String (delivery.made)
-                      + (delivery.missing.isEmpty() ? juce::String() : ", first missing: " + delivery.missing[0]));
+    report.check ("every change reached its rack", delivery.complete(), delivery.describe());
     report.figure ("change to command received, under the flood", Report::millis (delivery.latencyMs, 1.0));
 
     int applied = 0;

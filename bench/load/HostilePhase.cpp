@@ -163,9 +163,7 @@ namespace
         }
 
         auto delivery = user.waitForDelivery (bothLogs, 15000);
-        report.check ("the other racks' changes reached them", delivery.arrived == delivery.made,
-                      juce::String (delivery.arrived) + " of " + juce::String (delivery.made)
-                          + (delivery.missing.isEmpty() ? juce::String() : ", first missing: " + delivery.missing[0]));
+        report.check ("the other racks' changes reached them", delivery.complete(), delivery.describe());
 
         int applied = 0;
         for (int slot = 1; slot < rackSlotCount; ++slot)
@@ -223,8 +221,7 @@ namespace
             user.selectRack (hostileSlot);
             user.makeChange();
             delivery = user.waitForDelivery (bothLogs, 15000);
-            report.check ("slot 0's change reached its rack", delivery.arrived == delivery.made,
-                          juce::String (delivery.arrived) + " of " + juce::String (delivery.made));
+            report.check ("slot 0's change reached its rack", delivery.complete(), delivery.describe());
             report.check ("slot 0's reports applied", user.reportsApplied (hostileSlot, 5000));
         }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace ProcessFigures
 {
@@ -35,6 +36,13 @@ namespace ProcessFigures
         rusage usage {};
         getrusage (RUSAGE_SELF, &usage);
         return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+    }
+
+    double threadCpuSeconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec / 1.0e9;
     }
 
     double steadySeconds()

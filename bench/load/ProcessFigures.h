@@ -13,6 +13,7 @@ namespace ProcessFigures
     long peakResidentKilobytes();  // VmHWM
     long threadCount();
     double cpuSeconds();           // user + system time of every thread so far
+    double threadCpuSeconds();     // CPU time of the calling thread so far
     double secondsSince (double steadySeconds);
     double steadySeconds();        // monotonic clock, for durations
 

@@ -16,16 +16,22 @@ public:
 
     void selectRack (int slot);
 
-    // The next change on the selected rack, in turn: a mic gain knob moved to a new step, a pad button
-    // click, a mono button click; the channel steps through 0..7.
+    // The next change on the selected rack, in turn: a mic gain knob moved to a new step or a pad
+    // button click on channels 0..6, a mono button click as every eighth change.
     void makeChange();
 
+    // A change has reached its rack when the last command for its channel (or the rack-wide settings)
+    // before the next change of the same, or the last at all, carries it exactly.
     struct Delivery
     {
         int made = 0;
         int arrived = 0;
+        int superseded = 0; // changed again before anything was sent: a flag set twice is sent once
         ProcessFigures::Summary latencyMs; // change to the emulator's receipt (wall clocks)
         juce::StringArray missing;
+
+        bool complete() const { return missing.isEmpty() && arrived + superseded == made; }
+        juce::String describe() const;
     };
 
     // Waits (up to timeoutMs) until every change made so far arrived in one of the logs.
@@ -41,10 +47,11 @@ private:
     {
         juce::String rack;
         juce::String payloadHex;
-        double madeAt; // wall seconds
+        double madeAt; // wall seconds, just before the change was made
     };
 
     AppUnderLoad& app;
+    RackModel scratch; // where the intended values are put together (message thread)
     int changesMade = 0;
     std::vector<Expected> expected;
 };
