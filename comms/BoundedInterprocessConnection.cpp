@@ -127,11 +127,13 @@ void BoundedInterprocessConnection::readUntilStopped()
 
     while (! readingThread->threadShouldExit())
     {
+        // Closing the socket ends the wait at once; the time-out only bounds a wait that began just as
+        // the socket was being closed, so it can be long and a quiet link costs one wake-up a second.
         int ready = -1;
         {
             const juce::ScopedReadLock lock (socketLock);
             if (socket != nullptr)
-                ready = socket->waitUntilReady (true, 100);
+                ready = socket->waitUntilReady (true, 1000);
         }
 
         if (readingThread->threadShouldExit())
