@@ -67,9 +67,7 @@ void runFlood (const RunOptions& options, Report& report)
     report.check ("every change reached its rack", delivery.complete(), delivery.describe());
     report.figure ("change to command received, under the flood", Report::millis (delivery.latencyMs, 1.0));
 
-    int applied = 0;
-    for (int slot = 0; slot < rackSlotCount; ++slot)
-        applied += user.reportsApplied (slot, 5000) ? 1 : 0;
+    const int applied = user.reportsApplied (0, rackSlotCount - 1, 5000);
     report.check ("every rack's reports still applied", applied == rackSlotCount, juce::String (applied) + " of 8");
 
     const auto closeSeconds = session.close();

@@ -159,15 +159,13 @@ namespace
             user.makeChange();
             report.check ("a silent rack still receives its commands; the link is never found broken",
                           session.connected (hostileSlot) && connectionsStarted (hostile.log()) == 1);
-            report.check ("a silent rack's slot gets no reports", ! user.reportsApplied (hostileSlot, 3000));
+            report.check ("a silent rack's slot gets no reports", user.reportsApplied (hostileSlot, hostileSlot, 3000) == 0);
         }
 
         auto delivery = user.waitForDelivery (bothLogs, 15000);
         report.check ("the other racks' changes reached them", delivery.complete(), delivery.describe());
 
-        int applied = 0;
-        for (int slot = 1; slot < rackSlotCount; ++slot)
-            applied += user.reportsApplied (slot, 5000) ? 1 : 0;
+        const int applied = user.reportsApplied (1, rackSlotCount - 1, 5000);
         report.check ("the other racks' reports still applied", applied == rackSlotCount - 1,
                       juce::String (applied) + " of 7");
 
@@ -222,7 +220,7 @@ namespace
             user.makeChange();
             delivery = user.waitForDelivery (bothLogs, 15000);
             report.check ("slot 0's change reached its rack", delivery.complete(), delivery.describe());
-            report.check ("slot 0's reports applied", user.reportsApplied (hostileSlot, 5000));
+            report.check ("slot 0's reports applied", user.reportsApplied (hostileSlot, hostileSlot, 5000) == 1);
         }
 
         report.check ("no broken frame ever applied to slot 0", ! garbage.stop());

@@ -33,8 +33,9 @@ namespace
     // CPU and memory of the whole process while nobody touches anything.
     void measureIdle (AppSession& session, const RunOptions& options, Report& report, const juce::String& label)
     {
-        // Past the rack-wide push that follows each connection by two seconds.
-        juce::Thread::sleep (3000);
+        // Past the rack-wide push that follows each connection by two seconds (a smoke run does not wait).
+        if (! options.quick)
+            juce::Thread::sleep (3000);
         session.takeTicks();
 
         MemorySamples memory;

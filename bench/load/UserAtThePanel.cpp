@@ -154,20 +154,36 @@ juce::String UserAtThePanel::Delivery::describe() const
     return text;
 }
 
-bool UserAtThePanel::reportsApplied (int slot, int timeoutMs)
+int UserAtThePanel::reportsApplied (int firstSlot, int lastSlot, int timeoutMs)
 {
-    int before = 0;
+    std::vector<int> before;
     onMessageThread ([&] {
-        auto& value = app.model().racks[slot].values[scribbledParameter];
-        before = value;
-        value = scribbledValue;
+        for (int slot = firstSlot; slot <= lastSlot; ++slot)
+        {
+            auto& value = app.model().racks[slot].values[scribbledParameter];
+            before.push_back (value);
+            value = scribbledValue;
+        }
     });
 
-    const bool restored = waitFor ([&] { return app.model().racks[slot].values[scribbledParameter] != scribbledValue; },
-                                   timeoutMs);
+    const auto countRestored = [&] {
+        int restored = 0;
+        for (int slot = firstSlot; slot <= lastSlot; ++slot)
+            restored += app.model().racks[slot].values[scribbledParameter] != scribbledValue ? 1 : 0;
+        return restored;
+    };
 
-    if (! restored)
-        onMessageThread ([&] { app.model().racks[slot].values[scribbledParameter] = before; });
+    waitFor ([&] { return countRestored() == lastSlot - firstSlot + 1; }, timeoutMs);
+    const int restored = countRestored();
+
+    onMessageThread ([&] {
+        for (int slot = firstSlot; slot <= lastSlot; ++slot)
+        {
+            auto& value = app.model().racks[slot].values[scribbledParameter];
+            if (value == scribbledValue)
+                value = before[(size_t) (slot - firstSlot)];
+        }
+    });
 
     return restored;
 }

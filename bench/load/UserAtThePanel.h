@@ -37,10 +37,10 @@ public:
     // Waits (up to timeoutMs) until every change made so far arrived in one of the logs.
     Delivery waitForDelivery (const std::function<std::vector<testsupport::LogLine>()>& readLogs, int timeoutMs) const;
 
-    // Writes a value no rack reports (lineGain 99 of channel 5) into a slot without a change flag, so
-    // nothing is sent; waits until a report from the rack has put the rack's value back. Restores the
-    // value itself when none came. Returns whether the slot's reports were applied.
-    bool reportsApplied (int slot, int timeoutMs);
+    // Writes a value no rack reports (lineGain 99 of channel 5) into the slots without a change flag,
+    // so nothing is sent, and waits until reports from the racks have put their values back. Puts the
+    // value back itself where none came. Returns the number of slots whose reports were applied.
+    int reportsApplied (int firstSlot, int lastSlot, int timeoutMs);
 
 private:
     struct Expected
