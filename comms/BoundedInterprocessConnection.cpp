@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 
+#include <cstring>
+
 class BoundedInterprocessConnection::ReadingThread : public juce::Thread
 {
 public:
@@ -40,6 +42,11 @@ bool BoundedInterprocessConnection::connectToSocket (const juce::String& hostNam
 
     if (! newSocket->connect (hostName, portNumber, timeOutMillisecs))
         return false;
+
+    // A read that must not wait makes the framework set the socket non-blocking: from here on neither
+    // the reading thread nor a send ever waits for the peer.
+    juce::uint8 nothing = 0;
+    newSocket->read (&nothing, 0, false);
 
     {
         const juce::ScopedWriteLock lock (socketLock);
@@ -93,23 +100,40 @@ bool BoundedInterprocessConnection::sendMessage (const juce::MemoryBlock& messag
     frame.copyFrom (header, 0, sizeof (header));
     frame.copyFrom (message.getData(), sizeof (header), message.getSize());
 
-    const juce::ScopedReadLock lock (socketLock);
+    int written = -1;
+    {
+        const juce::ScopedReadLock lock (socketLock);
 
-    if (socket == nullptr)
-        return false;
+        if (socket == nullptr)
+            return false;
 
-    return socket->write (frame.getData(), (int) frame.getSize()) == (int) frame.getSize();
+        written = socket->write (frame.getData(), (int) frame.getSize());
+    }
+
+    // The socket does not block: a peer whose buffers are full takes nothing (the frame is dropped) or
+    // only part of the frame, after which the stream cannot go on.
+    if (written > 0 && written < (int) frame.getSize())
+        closeEndedLink (true);
+
+    return written == (int) frame.getSize();
 }
 
 void BoundedInterprocessConnection::readUntilStopped()
 {
+    // Whatever the socket holds is read at once and every complete frame in it delivered; a frame's
+    // tail that has not arrived yet waits at the front of the buffer for the next read.
+    std::vector<juce::uint8> buffer (2 * (headerSize + (size_t) maxFrameLength));
+    size_t filled = 0;
+
     while (! readingThread->threadShouldExit())
     {
+        // Closing the socket ends the wait at once; the time-out only bounds a wait that began just as
+        // the socket was being closed, so it can be long and a quiet link costs one wake-up a second.
         int ready = -1;
         {
             const juce::ScopedReadLock lock (socketLock);
             if (socket != nullptr)
-                ready = socket->waitUntilReady (true, 100);
+                ready = socket->waitUntilReady (true, 1000);
         }
 
         if (readingThread->threadShouldExit())
@@ -118,7 +142,19 @@ void BoundedInterprocessConnection::readUntilStopped()
         if (ready == 0)
             continue;
 
-        const auto result = ready < 0 ? FrameResult::brokenLink : readNextFrame();
+        auto result = FrameResult::brokenLink;
+
+        if (ready > 0)
+        {
+            // Nothing received although the socket was ready: the peer has hung up.
+            const int received = readFromSocket (buffer.data() + filled, (int) (buffer.size() - filled));
+
+            if (received > 0)
+            {
+                filled += (size_t) received;
+                result = deliverCompleteFrames (buffer, filled);
+            }
+        }
 
         if (result == FrameResult::delivered)
             continue;
@@ -132,37 +168,49 @@ void BoundedInterprocessConnection::readUntilStopped()
     readingThreadRunning = false;
 }
 
-BoundedInterprocessConnection::FrameResult BoundedInterprocessConnection::readNextFrame()
+BoundedInterprocessConnection::FrameResult BoundedInterprocessConnection::deliverCompleteFrames (
+    std::vector<juce::uint8>& buffer, size_t& filled)
 {
-    juce::uint8 header[8];
+    auto result = FrameResult::delivered;
+    size_t start = 0;
 
-    if (readFromSocket (header, sizeof (header)) != (int) sizeof (header))
-        return FrameResult::brokenLink;
+    while (filled - start >= headerSize)
+    {
+        const auto* header = buffer.data() + start;
 
-    if (juce::ByteOrder::littleEndianInt (header) != magicMessageHeader)
-        return FrameResult::wrongMagic;
+        if (juce::ByteOrder::littleEndianInt (header) != magicMessageHeader)
+        {
+            result = FrameResult::wrongMagic;
+            break;
+        }
 
-    const auto length = juce::ByteOrder::littleEndianInt (header + 4);
+        const auto length = juce::ByteOrder::littleEndianInt (header + 4);
 
-    if (length > (juce::uint32) maxFrameLength)
-        return FrameResult::brokenLink;
+        if (length > (juce::uint32) maxFrameLength)
+        {
+            result = FrameResult::brokenLink;
+            break;
+        }
 
-    if (length == 0)
-        return FrameResult::delivered;
+        if (filled - start < headerSize + length)
+            break;
 
-    juce::MemoryBlock payload (length);
+        // A frame with a length of 0 delivers nothing.
+        if (length > 0)
+            messageReceived (juce::MemoryBlock (header + headerSize, length));
 
-    if (readFromSocket (payload.getData(), (int) length) != (int) length)
-        return FrameResult::brokenLink;
+        start += headerSize + length;
+    }
 
-    messageReceived (payload);
-    return FrameResult::delivered;
+    std::memmove (buffer.data(), buffer.data() + start, filled - start);
+    filled -= start;
+    return result;
 }
 
 int BoundedInterprocessConnection::readFromSocket (void* destination, int size)
 {
     const juce::ScopedReadLock lock (socketLock);
-    return socket != nullptr ? socket->read (destination, size, true) : -1;
+    return socket != nullptr ? socket->read (destination, size, false) : -1;
 }
 
 void BoundedInterprocessConnection::closeEndedLink (bool reportLost)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 // A TCP connection that frames messages exactly like the framework's InterprocessConnection (4-byte
 // magic number, 4-byte payload length, both little-endian, then the payload), with the same interface
@@ -15,7 +16,9 @@
 // frame; here a header claiming more than maxFrameLength bytes, or a frame cut short, is a broken
 // link: the socket is closed, connectionLost is called and isConnected turns false. A wrong magic
 // number ends the link quietly, as in the framework (no connectionLost, isConnected false), and the
-// socket is closed at once rather than left open until the owner disconnects.
+// socket is closed at once rather than left open until the owner disconnects. The reading thread takes
+// whatever has arrived in one read and delivers every complete frame in it, so a peer that sends many
+// small frames costs a few system calls per batch rather than several per frame.
 //
 // connectToSocket, disconnect and sendMessage are called by one owning thread; isConnected from any.
 // A derived class must call disconnect in its destructor, before its callbacks are gone.
@@ -44,7 +47,9 @@ public:
     // True while the socket is open and the reading thread runs.
     bool isConnected() const;
 
-    // Sends one frame; true when every byte was written.
+    // Sends one frame; true when every byte was written. It never waits for a peer that has stopped
+    // reading: a frame the peer's full buffers do not take is dropped, and one they take only in part
+    // ends the link (connectionLost is called).
     bool sendMessage (const juce::MemoryBlock& message);
 
     virtual void connectionMade() = 0;
@@ -61,8 +66,10 @@ private:
 
     class ReadingThread;
 
+    static constexpr size_t headerSize = 8;
+
     void readUntilStopped();
-    FrameResult readNextFrame();
+    FrameResult deliverCompleteFrames (std::vector<juce::uint8>& buffer, size_t& filled);
     int readFromSocket (void* destination, int size);
     void closeEndedLink (bool reportLost);
     void reportLostOnce();

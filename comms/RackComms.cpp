@@ -165,15 +165,11 @@ void RackComms::serveEstablishedLink (LinkState& state)
     if (! connection.isConnected())
         return;
 
-    for (int flagSlot = 0; flagSlot <= rackWideFlag; ++flagSlot)
+    // A change that meets a broken link is lost with the failed send, not retried.
+    if (const auto change = RackProtocol::claimFirstChange (model, slot))
     {
-        if (model.changeFlags[slot][flagSlot] != 0)
-        {
-            // Cleared before the values are read, so a change made meanwhile sets it again.
-            model.changeFlags[slot][flagSlot] = 0;
-            send (RackProtocol::makeSettingsCommand (model, slot, flagSlot));
-            return;
-        }
+        send (change->command);
+        RackProtocol::releaseChange (model, slot, change->flagSlot);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "comms/RackProtocol.h"
 
 #include <cstring>
+#include <utility>
 
 namespace RackProtocol
 {
@@ -57,41 +58,65 @@ namespace RackProtocol
             return command;
         }
 
-        void applyChannelReport (const std::uint8_t* report, RackRecord& rack, int channel)
+        // Stores a reported value unless a change of its channel (or of the rack-wide settings) is
+        // pending or being sent. The flag is read after the field, and the field replaced only if it
+        // still holds what was read: a user's change sets the flag before and after its value, so
+        // one made while this report is being applied is never overwritten. False once the flag is
+        // found set: the rest of the report is left out.
+        bool storeReported (Value& field, int reported, const Flag& changeFlag)
         {
-            for (const auto& field : channelBytes)
-                rack.values[field.parameterBase + channel] = signedByte (report[field.offset]);
+            const int seen = field;
+
+            if (changeFlag != 0)
+                return false;
+
+            field.compareExchange (seen, reported);
+            return true;
         }
 
-        void applyRackWideReport (const std::uint8_t* report, RackRecord& rack)
+        void applyChannelReport (const std::uint8_t* report, RackRecord& rack, const Flag& changeFlag, int channel)
         {
-            auto& v = rack.values;
+            for (const auto& field : channelBytes)
+                if (! storeReported (rack.values[field.parameterBase + channel], signedByte (report[field.offset]), changeFlag))
+                    return;
+        }
+
+        void applyRackWideReport (const std::uint8_t* report, RackRecord& rack, const Flag& changeFlag)
+        {
             const auto danteAdat = report[danteAdatByte];
             const auto rackMode = report[rackModeByte];
 
-            v[Param::usb] = signedByte (report[usbByte]);
-            v[Param::dante] = isByte (danteAdat, 1);
-            v[Param::adat] = isByte (danteAdat, 2);
-            v[Param::rackMode1] = isByte (rackMode, 1);
-            v[Param::rackMode2] = isByte (rackMode, 2);
-            v[Param::rackMode3] = isByte (rackMode, 3);
-            v[Param::mono] = signedByte (report[monoByte]);
-            v[Param::sampleRate] = signedByte (report[sampleRateByte]);
-            v[Param::syncSource] = isByte (report[syncSourceByte], 1);
-            v[Param::headphoneRouting] = report[routingLowByte] + 256 * report[routingHighByte];
+            const std::pair<int, int> reported[] = {
+                { Param::usb, signedByte (report[usbByte]) },
+                { Param::dante, isByte (danteAdat, 1) },
+                { Param::adat, isByte (danteAdat, 2) },
+                { Param::rackMode1, isByte (rackMode, 1) },
+                { Param::rackMode2, isByte (rackMode, 2) },
+                { Param::rackMode3, isByte (rackMode, 3) },
+                { Param::mono, signedByte (report[monoByte]) },
+                { Param::sampleRate, signedByte (report[sampleRateByte]) },
+                { Param::syncSource, isByte (report[syncSourceByte], 1) },
+                { Param::headphoneRouting, report[routingLowByte] + 256 * report[routingHighByte] },
+            };
+
+            for (const auto& [parameter, value] : reported)
+                if (! storeReported (rack.values[parameter], value, changeFlag))
+                    return;
         }
 
         void applyStateReport (const std::uint8_t* report, RackModel& model, int rack)
         {
             const int flagSlot = report[channelByte];
 
-            if (flagSlot > rackWideFlag || model.changeFlags[rack][flagSlot] != 0)
+            if (flagSlot > rackWideFlag)
                 return;
 
+            const auto& changeFlag = model.changeFlags[rack][flagSlot];
+
             if (flagSlot == rackWideFlag)
-                applyRackWideReport (report, model.racks[rack]);
+                applyRackWideReport (report, model.racks[rack], changeFlag);
             else
-                applyChannelReport (report, model.racks[rack], flagSlot);
+                applyChannelReport (report, model.racks[rack], changeFlag, flagSlot);
         }
 
         // Byte 1 is the green mask, byte 2 the red one; channel 0 is the most significant bit.
@@ -156,6 +181,29 @@ namespace RackProtocol
     Command makeStartCommand() { return makeCommand (startCode, 0); }
     Command makePollCommand() { return makeCommand (pollCode, 0); }
     Command makeActionCommand (int action) { return makeCommand (actionCode, lowByte (action)); }
+
+    std::optional<ClaimedChange> claimFirstChange (RackModel& model, int rack)
+    {
+        for (int flagSlot = 0; flagSlot <= rackWideFlag; ++flagSlot)
+        {
+            auto& flag = model.changeFlags[rack][flagSlot];
+
+            if (flag != 0)
+            {
+                // Marked before the values are read: reports stay out of them until the command is sent.
+                flag = changeBeingSent;
+                return ClaimedChange { flagSlot, makeSettingsCommand (model, rack, flagSlot) };
+            }
+        }
+
+        return std::nullopt;
+    }
+
+    void releaseChange (RackModel& model, int rack, int flagSlot)
+    {
+        // A change made meanwhile has set the flag again: it goes out with the worker's next tick.
+        model.changeFlags[rack][flagSlot].compareExchange (changeBeingSent, 0);
+    }
 
     void applyReply (const std::uint8_t* payload, std::size_t size, RackModel& model, int rack)
     {

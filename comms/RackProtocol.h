@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // Every byte of the rack control link: the identification block the application sends first on a new
 // connection, the four 20-byte commands built from the model, and the decoding of a rack's replies
@@ -38,6 +39,22 @@ namespace RackProtocol
     // rack's values as they stand now. Each value byte is the low 8 bits of the model's value.
     Command makeSettingsCommand (const RackModel&, int rack, int flagSlot);
 
+    // The first pending change of a rack, channels 0..7 before the rack-wide settings: its flag is
+    // marked as being sent (so that reports leave its values alone) and its SettingsCommand built
+    // from the values as they stand now. Nothing when no change is pending. Used by the rack's worker,
+    // which sends the command and then calls releaseChange.
+    struct ClaimedChange
+    {
+        int flagSlot;
+        Command command;
+    };
+
+    std::optional<ClaimedChange> claimFirstChange (RackModel&, int rack);
+
+    // Clears the flag of a claimed change after its command has been sent, unless a new change has
+    // set it again meanwhile.
+    void releaseChange (RackModel&, int rack, int flagSlot);
+
     Command makeStartCommand();
     Command makePollCommand();
     Command makeActionCommand (int action);
@@ -45,7 +62,8 @@ namespace RackProtocol
     // Applies one reply payload to a rack's part of the model. Replies are told apart by length
     // alone: a 14-byte StateReport, a 3-byte IndicatorReport; anything else (the 1-byte AckNotice
     // included) is ignored. A StateReport for a channel (or the rack-wide settings) whose change flag
-    // is set is ignored as well: the change still waiting to be sent wins, and the rack's answer to it
-    // comes next. A report never touches a change flag.
+    // is set (pending or being sent) is ignored as well: the change wins, and the rack's answer to it
+    // comes next. A user's change made while a report is being applied is not overwritten by it (see
+    // RackModel). A report never touches a change flag.
     void applyReply (const std::uint8_t* payload, std::size_t size, RackModel&, int rack);
 }

@@ -59,14 +59,21 @@ int RackModel::flagSlotOf (int parameter)
     return 0;
 }
 
+void RackModel::writeChange (int parameter, int value, int rack)
+{
+    // The flag before the value keeps a report that is being applied from overwriting the new value;
+    // the flag after it makes the worker send the value even if it took the change in between.
+    markChanged (parameter, rack);
+    racks[rack].values[parameter] = value;
+    markChanged (parameter, rack);
+}
+
 void RackModel::toggleValue (int parameter, int rack)
 {
     if (! rackSelected())
         return;
 
-    auto& v = racks[rack].values[parameter];
-    v = v <= 0 ? 1 : 0;
-    markChanged (parameter, rack);
+    writeChange (parameter, racks[rack].values[parameter] <= 0 ? 1 : 0, rack);
 }
 
 void RackModel::cycleValue (int parameter, int count, int rack)
@@ -74,10 +81,8 @@ void RackModel::cycleValue (int parameter, int count, int rack)
     if (! rackSelected())
         return;
 
-    auto& v = racks[rack].values[parameter];
-    const int next = v + 1;
-    v = next >= count ? 0 : next;
-    markChanged (parameter, rack);
+    const int next = racks[rack].values[parameter] + 1;
+    writeChange (parameter, next >= count ? 0 : next, rack);
 }
 
 void RackModel::setValue (int parameter, int value, int rack)
@@ -85,8 +90,7 @@ void RackModel::setValue (int parameter, int value, int rack)
     if (! rackSelected())
         return;
 
-    racks[rack].values[parameter] = value;
-    markChanged (parameter, rack);
+    writeChange (parameter, value, rack);
 }
 
 int RackModel::valueOf (int parameter) const

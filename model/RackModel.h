@@ -65,10 +65,20 @@ struct RackRecord
     Value values[Param::valueCount];
 };
 
+// changeFlags value while the slot's worker builds and sends the command of that entry (1: a change
+// waits to be sent, 0: nothing to send).
+constexpr std::uint8_t changeBeingSent = 2;
+
 // The single shared model of everything known about the racks. There is no lock: every int and byte
 // field is a relaxed atomic, and the threads rely only on this order: a user-side writer stores the
-// value before it sets a change or request flag; a worker clears a flag before it reads the values it
-// sends; the network control panel stores the address before it sets reconnectRequest.
+// value before it sets a change or request flag; a worker marks a change flag as being sent before it
+// reads the values it sends, and clears it after the send unless it was set again meanwhile; the
+// network control panel stores the address before it sets reconnectRequest.
+//
+// A report never overwrites a value whose change flag is set (pending or being sent). The reading
+// thread applies a report field by field: it reads the field, then the flag, and replaces the field
+// only if it still holds what was read. The value operations below set the flag before the value as
+// well as after it, so a change made while a report is being applied is never lost to it.
 //
 // Threads: message thread (panels, network control panel, store and label files), the eight rack
 // workers (their own slot's flags, commsConnected, signalLeds, actionRequest) and the connections'
@@ -120,4 +130,5 @@ public:
 
 private:
     void markChanged (int parameter, int rack) { changeFlags[rack][flagSlotOf (parameter)] = 1; }
+    void writeChange (int parameter, int value, int rack);
 };

@@ -27,6 +27,12 @@ public:
     }
 
     T load() const noexcept { return value.load (std::memory_order_relaxed); }
+
+    // Stores desired only if the field still holds expected; true when it did.
+    bool compareExchange (T expected, T desired) noexcept
+    {
+        return value.compare_exchange_strong (expected, desired, std::memory_order_relaxed);
+    }
     operator T() const noexcept { return load(); }
 
 private:

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -155,5 +157,74 @@ TEST (BoundedInterprocessConnection, MisbehavingPeerEndsTheLink)
         // The loss is reported once, whoever notices it first.
         pair.connection.disconnect();
         EXPECT_EQ (pair.connection.lost, 1);
+    }
+}
+
+// Frames arrive in pieces as the network pleases: a frame is delivered once its last byte is there,
+// and several frames that arrive together are delivered one by one, in order.
+TEST (BoundedInterprocessConnection, FramesSplitAcrossReadsAreDeliveredWhole)
+{
+    ConnectedPair pair (51120);
+    const auto three = frame (14, 1) + frame (3, 2) + frame (20, 3);
+
+    pair.send (firstBytes (three, 5));
+    juce::Thread::sleep (50);
+    pair.send (Bytes (three.begin() + 5, three.begin() + 30));
+    ASSERT_TRUE (testsupport::waitUntil ([&] { return pair.connection.receivedSizes().size() == 1; }));
+    juce::Thread::sleep (50);
+    EXPECT_EQ (pair.connection.receivedSizes().size(), 1u);
+
+    pair.send (Bytes (three.begin() + 30, three.end()));
+    ASSERT_TRUE (testsupport::waitUntil ([&] { return pair.connection.receivedSizes().size() == 3; }));
+    EXPECT_EQ (pair.connection.receivedSizes(), (std::vector<size_t> { 14, 3, 20 }));
+    EXPECT_TRUE (pair.connection.isConnected());
+}
+
+// A peer that stops reading never holds up the sender: once its buffers are full, sendMessage returns
+// false at once. What the peer then finds is whole frames, unless a frame went out only in part: then
+// the link has been ended, so no garbled stream can go on.
+TEST (BoundedInterprocessConnection, PeerThatStopsReadingNeverBlocksTheSender)
+{
+    ConnectedPair pair (51121);
+    const juce::MemoryBlock command (20, true);
+    std::atomic<bool> refused { false };
+    std::atomic<long> sent { 0 };
+
+    std::thread sender ([&] {
+        for (long i = 0; i < 2'000'000 && ! refused; ++i)
+        {
+            if (pair.connection.sendMessage (command))
+                ++sent;
+            else
+                refused = true;
+        }
+    });
+
+    const bool returned = testsupport::waitUntil ([&] { return refused.load(); }, 30000);
+    sender.join();
+    ASSERT_TRUE (returned);
+
+    // Drain what the peer was sent.
+    long bytes = 0;
+    juce::uint8 buffer[65536];
+    while (pair.peer->waitUntilReady (true, 500) == 1)
+    {
+        const int n = pair.peer->read (buffer, sizeof (buffer), false);
+        if (n <= 0)
+            break;
+        bytes += n;
+    }
+
+    constexpr long frameSize = 28;
+    EXPECT_GE (bytes, sent * frameSize);
+
+    if (bytes % frameSize != 0)
+    {
+        EXPECT_FALSE (pair.connection.isConnected());
+        EXPECT_EQ (pair.connection.lost, 1);
+    }
+    else
+    {
+        EXPECT_EQ (bytes, sent * frameSize);
     }
 }

@@ -141,3 +141,104 @@ TEST (RackEmulator, DiscoveryPortAnswersQueriesAndRenames)
 
     EXPECT_EQ (emulator.stop(), 0) << emulator.output;
 }
+
+// --flood: once started, the connection brings whole, well-formed reports back to back, a command
+// sent in the middle of it is still applied and answered, and the log counts the flood.
+TEST (RackEmulator, FloodSendsWholeReportsAndStillAnswersCommands)
+{
+    testsupport::RackEmulator emulator;
+    ASSERT_TRUE (emulator.start ({ "--rack", "127.0.0.71", "--flood", "--indicator-rate", "0" })) << emulator.failure;
+
+    juce::StreamingSocket socket;
+    ASSERT_TRUE (socket.connect ("127.0.0.71", 51001, 2000));
+
+    const auto send = [&socket] (Bytes payload) {
+        Bytes frame { 0x38, 0x0b, 0, 0, (juce::uint8) payload.size(), 0, 0, 0 };
+        frame.insert (frame.end(), payload.begin(), payload.end());
+        return socket.write (frame.data(), (int) frame.size()) == (int) frame.size();
+    };
+
+    Bytes start (20, 0);
+    start[0] = 100;
+    ASSERT_TRUE (send (Bytes (40, 0)));
+    ASSERT_TRUE (send (start));
+
+    // Reads frame by frame; false on a broken frame or when the deadline passes.
+    Bytes stream;
+    const auto nextFrame = [&] (Bytes& payload) {
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (stream.size() >= 8)
+            {
+                const auto length = (size_t) stream[4] | ((size_t) stream[5] << 8) | ((size_t) stream[6] << 16)
+                                  | ((size_t) stream[7] << 24);
+
+                if (slice (stream, 0, 4) != Bytes { 0x38, 0x0b, 0, 0 } || length > 100)
+                    return false;
+
+                if (stream.size() >= 8 + length)
+                {
+                    payload = slice (stream, 8, length);
+                    stream.erase (stream.begin(), stream.begin() + 8 + (long) length);
+                    return true;
+                }
+            }
+
+            if (socket.waitUntilReady (true, 20) != 1)
+                continue;
+
+            juce::uint8 buffer[4096];
+            const int n = socket.read (buffer, sizeof (buffer), false);
+            if (n <= 0)
+                return false;
+            stream.insert (stream.end(), buffer, buffer + n);
+        }
+
+        return false;
+    };
+
+    Bytes payload;
+    int reports = 0;
+    int indicators = 0;
+
+    while (reports + indicators < 5000)
+    {
+        ASSERT_TRUE (nextFrame (payload)) << "after " << reports << " reports";
+        if (payload.size() == 14)
+            ++reports;
+        else if (payload.size() == 3)
+            ++indicators;
+        else
+            ASSERT_EQ (payload.size(), 1u); // the acknowledgement of the identification
+    }
+
+    EXPECT_GT (indicators, 0);
+
+    Bytes settings (20, 0);
+    settings[0] = 99;
+    settings[1] = 3;
+    settings[11] = 42;
+    settings[13] = 60;
+    ASSERT_TRUE (send (settings));
+
+    bool answered = false;
+    while (! answered)
+    {
+        ASSERT_TRUE (nextFrame (payload)) << "the settings were never reported back";
+        answered = payload.size() == 14 && payload[1] == 3 && payload[11] == 42;
+    }
+
+    socket.close();
+    // The counts, the last one logged at the close, add up to at least what was read.
+    EXPECT_TRUE (testsupport::waitUntil ([&] {
+        int flooded = 0;
+        for (auto& line : emulator.log())
+            if (line.event == "flood")
+                flooded += (int) line.all["frames"];
+        return flooded >= 5000;
+    }));
+
+    EXPECT_EQ (emulator.stop(), 0) << emulator.output;
+}

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -263,13 +266,94 @@ TEST (RackProtocol, ReportNeverCancelsAPendingChange)
     EXPECT_EQ (model.racks[rack].values[Param::micGain + 4], 11);
     EXPECT_EQ (model.changeFlags[rack][4], 0);
 
-    // Once the change has gone out (the worker clears the flag first), the rack's answer wins.
+    // Once the change has gone out (the worker clears the flag after the send), the rack's answer wins.
     model.changeFlags[rack][2] = 0;
     apply (model, rack, "0002" "0000" "00000000000000" "2c" "00" "00");
     EXPECT_EQ (model.racks[rack].values[Param::micGain + 2], 44);
     apply (model, rack, "0002" "0000" "00000000000000" "0a" "00" "00");
     EXPECT_EQ (model.racks[rack].values[Param::micGain + 2], 10);
     EXPECT_EQ (model.changeFlags[rack][rackWideFlag], 1);
+}
+
+// The worker claims a change before it reads the values and releases it after the send: reports
+// stay out of the channel in between, and a change made in between is still pending afterwards.
+TEST (RackProtocol, ClaimedChangeKeepsReportsOutUntilReleased)
+{
+    RackModel model;
+    model.selectedRack = rack;
+    model.setValue (Param::micGain + 2, 44, rack);
+    model.setValue (Param::mono, 1, rack);
+
+    auto change = RackProtocol::claimFirstChange (model, rack);
+    ASSERT_TRUE (change.has_value());
+    EXPECT_EQ (change->flagSlot, 2);
+    EXPECT_EQ (change->command[11], 44);
+    EXPECT_EQ (model.changeFlags[rack][2], changeBeingSent);
+
+    apply (model, rack, "0002" "0000" "00000000000000" "0a" "00" "00");
+    EXPECT_EQ (model.racks[rack].values[Param::micGain + 2], 44);
+
+    RackProtocol::releaseChange (model, rack, 2);
+    EXPECT_EQ (model.changeFlags[rack][2], 0);
+    apply (model, rack, "0002" "0000" "00000000000000" "0a" "00" "00");
+    EXPECT_EQ (model.racks[rack].values[Param::micGain + 2], 10);
+
+    // The rack-wide change comes next; a new change made while it is being sent stays pending.
+    change = RackProtocol::claimFirstChange (model, rack);
+    ASSERT_TRUE (change.has_value());
+    EXPECT_EQ (change->flagSlot, rackWideFlag);
+    model.setValue (Param::mono, 0, rack);
+    RackProtocol::releaseChange (model, rack, rackWideFlag);
+    EXPECT_EQ (model.changeFlags[rack][rackWideFlag], 1);
+
+    change = RackProtocol::claimFirstChange (model, rack);
+    ASSERT_TRUE (change.has_value());
+    EXPECT_EQ (change->command[7], 0);
+    RackProtocol::releaseChange (model, rack, rackWideFlag);
+    EXPECT_FALSE (RackProtocol::claimFirstChange (model, rack).has_value());
+}
+
+// A reading thread applies an old report of a channel over and over while the user changes that
+// channel again and again: every command the worker then builds must carry the user's value. (Were a
+// report's fields written after only one look at the flag, a report under way when the user changes
+// the value would undo the change before it is sent.)
+TEST (RackProtocol, ReportsAppliedMeanwhileNeverUndoAChange)
+{
+    RackModel model;
+    model.selectedRack = rack;
+    const auto oldReport = fromHex ("0003" "0000" "00000000000000" "07" "07" "07");  // mic gain 7
+    std::atomic<bool> stop { false };
+
+    std::thread reader ([&] {
+        while (! stop)
+            RackProtocol::applyReply (oldReport.data(), oldReport.size(), model, rack);
+    });
+
+    const auto pause = [] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (2);
+        while (std::chrono::steady_clock::now() < until)
+        {
+        }
+    };
+
+    int undone = 0;
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        const int gain = 10 + i % 40;
+        model.setValue (Param::micGain + 3, gain, rack);
+        pause();    // a report that was under way lands now
+
+        const auto change = RackProtocol::claimFirstChange (model, rack);
+        ASSERT_TRUE (change.has_value());
+        undone += change->command[11] != gain ? 1 : 0;
+        RackProtocol::releaseChange (model, rack, change->flagSlot);
+        pause();    // the old report is applied again
+    }
+
+    stop = true;
+    reader.join();
+    EXPECT_EQ (undone, 0);
 }
 
 TEST (RackProtocol, RepliesWriteOnlyTheirOwnRack)

@@ -190,6 +190,9 @@ namespace testsupport
             return result;
         }
 
+        // The emulator's process id while it runs, else -1.
+        pid_t processId() const { return pid; }
+
         juce::File logFile;
         juce::String output;  // everything the emulator printed (stdout and stderr)
         juce::String failure;

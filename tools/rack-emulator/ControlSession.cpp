@@ -27,12 +27,13 @@ namespace emulator
     }
 
     ControlSession::ControlSession (asio::ip::tcp::socket socketToUse, EmulatedRack& rackToUse, FrameLog& logToUse,
-                                    int connectionNumber, double rateHz)
+                                    int connectionNumber, double rateHz, bool floodReports)
         : socket (std::move (socketToUse)),
           rack (rackToUse),
           log (logToUse),
           connection (connectionNumber),
           indicatorRateHz (rateHz),
+          flood (floodReports),
           writerWake (socket.get_executor()),
           indicatorTimer (socket.get_executor())
     {
@@ -98,6 +99,12 @@ namespace emulator
         {
             while (open)
             {
+                if (outbox.empty() && flooding())
+                {
+                    co_await writeFloodBatch();
+                    continue;
+                }
+
                 if (outbox.empty())
                 {
                     boost::system::error_code ignored;
@@ -124,6 +131,59 @@ namespace emulator
         {
             close (e.code().message());
         }
+    }
+
+    // A few rounds of the rack's nine StateReports and an IndicatorReport, written at once: the reader
+    // at the other end, not the emulator, sets the pace. Queued replies go out between two batches.
+    asio::awaitable<void> ControlSession::writeFloodBatch()
+    {
+        constexpr int rounds = 8;
+        constexpr int framesPerRound = 10;
+        const auto batchStart = std::chrono::steady_clock::now();
+        const std::chrono::duration<double> elapsed = batchStart - startTime;
+
+        Bytes batch;
+        batch.reserve (rounds * (9 * (8 + 14) + 8 + 3));
+
+        for (int round = 0; round < rounds; ++round)
+        {
+            for (int channel = 0; channel <= 8; ++channel)
+            {
+                const auto wire = EmulatedRack::frame (rack.stateReport (channel));
+                batch.insert (batch.end(), wire.begin(), wire.end());
+            }
+
+            const auto wire = EmulatedRack::frame (rack.indicatorReport (elapsed.count()));
+            batch.insert (batch.end(), wire.begin(), wire.end());
+        }
+
+        co_await asio::async_write (socket, asio::buffer (batch), asio::use_awaitable);
+        countFloodFrames (rounds * framesPerRound, batchStart);
+    }
+
+    // Flood frames are too many to log one by one: a "flood" event each second, and one when the
+    // connection closes, gives their count.
+    void ControlSession::countFloodFrames (int frames, std::chrono::steady_clock::time_point batchStart)
+    {
+        if (floodFrames == 0)
+            floodCountStart = batchStart;
+
+        floodFrames += frames;
+        const std::chrono::duration<double> counted = std::chrono::steady_clock::now() - floodCountStart;
+
+        if (counted.count() >= 1.0)
+            logFloodCount();
+    }
+
+    void ControlSession::logFloodCount()
+    {
+        if (floodFrames == 0)
+            return;
+
+        const std::chrono::duration<double> counted = std::chrono::steady_clock::now() - floodCountStart;
+        log.event (rack.address(), port(), connection, "flood",
+                   "\"frames\":" + std::to_string (floodFrames) + ",\"seconds\":" + std::to_string (counted.count()));
+        floodFrames = 0;
     }
 
     asio::awaitable<void> ControlSession::sendIndicators (std::shared_ptr<ControlSession>)
@@ -283,6 +343,7 @@ namespace emulator
         socket.close (ignored);
         writerWake.cancel();
         indicatorTimer.cancel();
+        logFloodCount();
         log.event (rack.address(), port(), connection, "closed", "\"reason\":" + FrameLog::quoted (reason));
     }
 }

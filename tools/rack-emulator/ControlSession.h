@@ -11,14 +11,15 @@
 
 // One connection on a rack's control port. A reading coroutine takes frames in and handles them; a
 // writing coroutine sends what they queue, in order; an indicator coroutine queues IndicatorReports
-// once the connection is started. Everything runs on the emulator's single I/O thread.
+// once the connection is started. When flooding, the writing coroutine fills every moment its queue
+// is empty with batches of reports. Everything runs on the emulator's single I/O thread.
 namespace emulator
 {
     class ControlSession : public std::enable_shared_from_this<ControlSession>
     {
     public:
         ControlSession (boost::asio::ip::tcp::socket, EmulatedRack&, FrameLog&, int connectionNumber,
-                        double indicatorRateHz);
+                        double indicatorRateHz, bool flood);
 
         void start();
 
@@ -42,6 +43,10 @@ namespace emulator
         boost::asio::awaitable<void> readFrames (std::shared_ptr<ControlSession>);
         boost::asio::awaitable<void> writeFrames (std::shared_ptr<ControlSession>);
         boost::asio::awaitable<void> sendIndicators (std::shared_ptr<ControlSession>);
+        boost::asio::awaitable<void> writeFloodBatch();
+        void countFloodFrames (int frames, std::chrono::steady_clock::time_point batchStart);
+        void logFloodCount();
+        bool flooding() const { return flood && started && open && ! silent; }
 
         void handle (const Bytes& payload);
         void applyFaults();
@@ -58,12 +63,15 @@ namespace emulator
         FrameLog& log;
         const int connection;
         const double indicatorRateHz;
+        const bool flood;
         const std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
 
         boost::asio::steady_timer writerWake;
         boost::asio::steady_timer indicatorTimer;
         std::deque<Outgoing> outbox;
         int framesIn = 0;
+        long floodFrames = 0; // sent since floodCountStart
+        std::chrono::steady_clock::time_point floodCountStart;
         bool open = true;
         bool started = false;
         bool silent = false;

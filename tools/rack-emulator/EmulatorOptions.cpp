@@ -21,6 +21,11 @@ Options:
                             (in, out, event), length and payload hex, or event
   --indicator-rate HZ       IndicatorReports per second on each started connection
                             (default 15; 0 = only in reply to start and poll)
+  --flood                   on each started connection send the rack's nine StateReports and an
+                            IndicatorReport, over and over, as fast as the connection takes
+                            them (replies to commands still go first); flood frames are not
+                            logged one by one: a "flood" event each second and at the close
+                            gives their count
   --help                    this text
 
 Rack options (apply to the --rack before them):
@@ -118,6 +123,12 @@ Exit status: 0 after a stop signal, 1 when a port cannot be opened, 2 for a bad 
                 if (rack.name.size() > 31)
                     return fail ("rack name '" + rack.name + "' is longer than the record's 31 bytes");
                 options.racks.push_back (rack);
+                continue;
+            }
+
+            if (option == "--flood")
+            {
+                options.flood = true;
                 continue;
             }
 

@@ -47,6 +47,7 @@ namespace emulator
         std::vector<RackOptions> racks;
         std::string logPath;
         double indicatorRateHz = 15.0;
+        bool flood = false; // started connections send reports back to back, as fast as they are taken
         bool help = false;
     };
 

@@ -11,7 +11,8 @@
 //   in / out: a frame; "length" is the payload length (on the control port the length the header
 //             claims), "payload" the payload bytes as lower-case hex (on the discovery port the whole
 //             message); out-frames sent as a fault carry "fault".
-//   event:    "event" names it (accepted, closed, refused-frame, identified, ...), with details.
+//   event:    "event" names it (accepted, closed, refused-frame, identified, flood, ...), with details;
+//             "flood" carries "frames" (flood frames sent) and "seconds" (the time they took).
 namespace emulator
 {
     class FrameLog

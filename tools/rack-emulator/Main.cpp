@@ -96,7 +96,7 @@ namespace
                     return Failure { error, 1 };
 
                 asio::co_spawn (io, acceptConnections<ControlSession> (std::move (*control), rack, log,
-                                                                       options.indicatorRateHz),
+                                                                       options.indicatorRateHz, options.flood),
                                 asio::detached);
             }
 
