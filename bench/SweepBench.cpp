@@ -2,40 +2,20 @@
 // own) and prints, per sweep, the wall time, the peak thread count and the peak resident memory above
 // the idle process. Goals: at most 2.7 s, 260 threads and 20 MB above idle.
 //
-//   build/bin/sweep-bench [sweeps]
+//   build/bin/bench-sweep [sweeps]
 
 #include "FakeDiscoveryDevice.h"
+#include "ProcessFigures.h"
 
 #include "discovery/NetworkDiscovery.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <string>
 #include <thread>
 
 namespace
 {
-    // A field of /proc/self/status in its own unit (kB for memory).
-    long statusField (const std::string& name)
-    {
-        std::ifstream status ("/proc/self/status");
-        std::string line;
-
-        while (std::getline (status, line))
-            if (line.rfind (name + ":", 0) == 0)
-                return std::stol (line.substr (name.size() + 1));
-
-        return -1;
-    }
-
-    // Lets the kernel start counting the peak resident size (VmHWM) afresh.
-    void resetPeakResidentSize()
-    {
-        std::ofstream ("/proc/self/clear_refs") << "5";
-    }
-
     struct Sweep
     {
         double seconds;
@@ -46,16 +26,16 @@ namespace
 
     Sweep measureOneSweep (NetworkDiscovery& discovery)
     {
-        const long idleKilobytes = statusField ("VmRSS");
-        resetPeakResidentSize();
+        const long idleKilobytes = ProcessFigures::residentKilobytes();
+        ProcessFigures::resetPeakResidentSize();
 
         std::atomic<bool> sweeping { true };
-        std::atomic<long> peakThreads { statusField ("Threads") };
+        std::atomic<long> peakThreads { ProcessFigures::threadCount() };
         std::thread monitor ([&]
         {
             while (sweeping)
             {
-                peakThreads = std::max (peakThreads.load(), statusField ("Threads"));
+                peakThreads = std::max (peakThreads.load(), ProcessFigures::threadCount());
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
             }
         });
@@ -70,7 +50,7 @@ namespace
         sweeping = false;
         monitor.join();
 
-        return { elapsed.count(), peakThreads.load(), (double) (statusField ("VmHWM") - idleKilobytes) / 1024.0,
+        return { elapsed.count(), peakThreads.load(), (double) (ProcessFigures::peakResidentKilobytes() - idleKilobytes) / 1024.0,
                  discovery.copyDevices().size() };
     }
 }
@@ -89,7 +69,7 @@ int main (int argc, char** argv)
 
     std::printf ("sweep of 127.0.0.0/24 (253 hosts), 3 fake racks on port %u\n", (unsigned) racks.port());
     std::printf ("idle process: %ld threads (main, discovery I/O, 3 fake racks), %.1f MB resident\n",
-                 statusField ("Threads"), (double) statusField ("VmRSS") / 1024.0);
+                 ProcessFigures::threadCount(), (double) ProcessFigures::residentKilobytes() / 1024.0);
     std::printf ("%-6s %10s %13s %22s %12s\n", "sweep", "wall [s]", "peak threads", "peak RSS above idle", "racks found");
 
     Sweep worst { 0, 0, 0, 3 };

@@ -31,6 +31,11 @@ namespace ProcessFigures
     long peakResidentKilobytes() { return statusField ("VmHWM"); }
     long threadCount() { return statusField ("Threads"); }
 
+    void resetPeakResidentSize()
+    {
+        std::ofstream ("/proc/self/clear_refs") << "5";
+    }
+
     double cpuSeconds()
     {
         rusage usage {};

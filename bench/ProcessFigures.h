@@ -11,6 +11,7 @@ namespace ProcessFigures
 {
     long residentKilobytes();      // VmRSS
     long peakResidentKilobytes();  // VmHWM
+    void resetPeakResidentSize();  // the kernel counts VmHWM afresh from now
     long threadCount();
     double cpuSeconds();           // user + system time of every thread so far
     double threadCpuSeconds();     // CPU time of the calling thread so far
