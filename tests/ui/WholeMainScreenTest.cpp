@@ -58,8 +58,10 @@ TEST (WholeMainScreen, TheRememberedRackComesBackLockedWithItsLabels)
         EXPECT_EQ (row->getToggleState(), row->isVisible() && row->getButtonText() == "Rack 12") << row->getButtonText();
 
     ASSERT_TRUE (runLoopUntil ([&] { return model.racks[0].values[Param::commsConnected] == 1; }, 20000));
-    EXPECT_TRUE (findChild<juce::TextButton> (setup, "Rack")->isVisible());
-    EXPECT_EQ (findChild<juce::TextButton> (setup, "Rack")->getButtonText(), "Rack 12");
+    // The rack buttons follow on the setup panel's own timer.
+    auto& rackButton = *findChild<juce::TextButton> (setup, "Rack");
+    EXPECT_TRUE (runLoopUntil ([&] { return rackButton.isVisible() && rackButton.getButtonText() == "Rack 12"; }, 5000))
+        << rackButton.getButtonText() << (rackButton.isVisible() ? " shown" : " hidden");
 
     // The labels of the label file show in the fields.
     auto& kickName = *findChild<juce::Label> (setup, "newChName 0");
