@@ -4,10 +4,22 @@
 
 namespace FileWriting
 {
-    juce::MemoryBlock withCrLf (const juce::String& text)
+    juce::MemoryBlock withCrLf (std::string_view bytes)
     {
-        juce::MemoryOutputStream out;
-        out.writeText (text, false, false, "\r\n");
+        juce::MemoryOutputStream out (bytes.size() + bytes.size() / 16);
+        size_t copied = 0;
+
+        for (auto at = bytes.find ('\n'); at != std::string_view::npos; at = bytes.find ('\n', at + 1))
+        {
+            if (at > 0 && bytes[at - 1] == '\r')
+                continue;
+
+            out.write (bytes.data() + copied, at - copied);
+            out.writeByte ('\r');
+            copied = at;
+        }
+
+        out.write (bytes.data() + copied, bytes.size() - copied);
         return out.getMemoryBlock();
     }
 

@@ -1,3 +1,4 @@
+#include "model/FieldText.h"
 #include "setup/RackLabelFile.h"
 
 #include "FileTestSupport.h"
@@ -243,4 +244,46 @@ TEST (RackLabelFile, SaveIntoReadOnlyFolderKeepsTheOldFile)
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (asString (bytesOfFile (files.fileFor (mac))), knownFile);
+}
+
+// A file whose checksum fits its bytes but whose texts no store could keep is refused as a whole; the
+// first is 58 bytes whose label is the overlong form of "A" twenty times.
+TEST (RackLabelFile, RefusesTextsTheApplicationDoesNotKeep)
+{
+    std::string overlong;
+    for (int i = 0; i < 20; ++i)
+        overlong += "\xc1\x81";
+
+    const auto withChecksum = [] (const std::string& body)
+    {
+        return "CS=" + juce::String::toHexString (RackLabelFile::checksum (body.data(), body.size())).toStdString() + "\r\n" + body;
+    };
+
+    struct Case { const char* what; std::string content; RackLabelFile::LoadResult result; };
+    const Case cases[] = {
+        { "overlong forms, 58 bytes", "CS=203c23d6\r\nL0=" + overlong + "\r\n", RackLabelFile::LoadResult::refused },
+        { "a lone byte that is not UTF-8", withChecksum ("L0=caf\xe9\r\n"), RackLabelFile::LoadResult::refused },
+        { "a zero byte", withChecksum (std::string ("L0=a\0b\r\n", 8)), RackLabelFile::LoadResult::refused },
+        { "a store key in the notes", withChecksum ("L0=ok\r\nN1=see Rack 2 Data here\r\n"), RackLabelFile::LoadResult::refused },
+        { "a label one byte too long", withChecksum ("L2=" + std::string (FieldText::longestBytes + 1, 'x') + "\r\n"),
+          RackLabelFile::LoadResult::refused },
+        { "a byte-order mark before the first line", "\xef\xbb\xbf" + withChecksum ("L0=Kick\r\n"), RackLabelFile::LoadResult::loaded },
+        { "the longest label, non-ASCII", withChecksum ("L0=Kick\r\nL2=" + std::string (FieldText::longestBytes - 2, 'x') + "\xc3\xa9\r\n"),
+          RackLabelFile::LoadResult::loaded },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TemporaryFolder temp;
+        RackLabelFile files (temp.folder);
+        writeFile (files.fileFor (mac), c.content);
+
+        RackModel model;
+        model.racks[0].macAddress = mac;
+        bool fieldsRefresh = false;
+        EXPECT_EQ (files.loadRackFile (model, 0, fieldsRefresh), c.result);
+        EXPECT_EQ (model.racks[0].channelLabel[0], c.result == RackLabelFile::LoadResult::loaded ? "Kick" : "Channel 1");
+        EXPECT_EQ (model.racks[0].channelNotes[1], "Notes/Comments");
+    }
 }
