@@ -48,6 +48,17 @@ namespace OutsideText
 
             return length;
         }
+
+        // Standard UTF-8 bytes as a String. For UTF-8 given as a start and an end, the framework copies
+        // the bytes as they are.
+        juce::String copyOf (std::string_view standardBytes)
+        {
+            if (standardBytes.empty())
+                return {};
+
+            return juce::String (juce::CharPointer_UTF8 (standardBytes.data()),
+                                 juce::CharPointer_UTF8 (standardBytes.data() + standardBytes.size()));
+        }
     }
 
     bool isStandard (std::string_view bytes)
@@ -70,17 +81,13 @@ namespace OutsideText
         if (! isStandard (bytes))
             return std::nullopt;
 
-        if (bytes.empty())
-            return juce::String();
-
-        // Copied byte for byte: for UTF-8 given as a start and an end, the framework copies the bytes.
-        return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
+        return copyOf (bytes);
     }
 
     juce::String lenient (std::string_view bytes)
     {
-        if (auto text = strict (bytes))
-            return *text;
+        if (isStandard (bytes))
+            return copyOf (bytes);
 
         static constexpr std::string_view replacement = "\xef\xbf\xbd";
         std::string standard;
@@ -102,7 +109,7 @@ namespace OutsideText
             }
         }
 
-        return *strict (standard);
+        return copyOf (standard);
     }
 
     std::string_view bytesOf (const juce::String& text)

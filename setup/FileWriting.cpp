@@ -6,21 +6,24 @@ namespace FileWriting
 {
     juce::MemoryBlock withCrLf (std::string_view bytes)
     {
-        juce::MemoryOutputStream out (bytes.size() + bytes.size() / 16);
-        size_t copied = 0;
+        const auto isBareLineFeed = [bytes] (size_t at) { return bytes[at] == '\n' && (at == 0 || bytes[at - 1] != '\r'); };
+        size_t bareLineFeeds = 0;
 
-        for (auto at = bytes.find ('\n'); at != std::string_view::npos; at = bytes.find ('\n', at + 1))
+        for (size_t at = 0; at < bytes.size(); ++at)
+            bareLineFeeds += isBareLineFeed (at) ? 1 : 0;
+
+        juce::MemoryBlock out (bytes.size() + bareLineFeeds);
+        auto* written = static_cast<char*> (out.getData());
+
+        for (size_t at = 0; at < bytes.size(); ++at)
         {
-            if (at > 0 && bytes[at - 1] == '\r')
-                continue;
+            if (isBareLineFeed (at))
+                *written++ = '\r';
 
-            out.write (bytes.data() + copied, at - copied);
-            out.writeByte ('\r');
-            copied = at;
+            *written++ = bytes[at];
         }
 
-        out.write (bytes.data() + copied, bytes.size() - copied);
-        return out.getMemoryBlock();
+        return out;
     }
 
     bool replaceContent (const juce::File& target, const juce::MemoryBlock& bytes)

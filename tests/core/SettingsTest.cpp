@@ -164,12 +164,13 @@ TEST (Settings, MissingFileGivesDefaults)
 }
 
 // A file the framework's reader must not see is moved aside, whole, the defaults are used, and the
-// next write makes a good file again. The framework's reader never returns from the processing
-// instruction inside <PROPERTIES>.
+// next write makes a good file again. The framework's reader never returns from the first file and
+// crashes on the second (a null pointer written as a line end).
 TEST (Settings, DamagedFileIsSetAsideAndTheDefaultsAreUsed)
 {
     const std::string damaged[] = {
         "<PROPERTIES><?a?>x</PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"a\"><X>t<Y><Z/></Y></X></VALUE></PROPERTIES>",
         "<PROPERTIES><VALUE name=\"Lock1\" val=",
         "\x01\x02garbage",
         "",

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the application in a real window (run it under on_xvfb.sh) with each of two damaged settings
-# files that the framework's XML reader cannot take: one it never returns from, one it crashes on. Each
+# files that the framework's XML reader cannot take: one it never returns from, one it crashes on (it
+# writes a null line end while copying a value's nested elements back to text). Each
 # time the window opens, the file is kept aside as .damaged and one line on stderr says so.
 # Exit 77 (skipped) where xdotool is not installed.
 set -u
@@ -52,5 +53,5 @@ opens_with() {
 }
 
 opens_with "processing instruction (the framework's reader never returns)" '<PROPERTIES><?a?>x</PROPERTIES>'
-opens_with "entity that refers to itself (the framework's reader crashes)" '<!DOCTYPE p [<!ENTITY e "&e;">]><PROPERTIES>&e;</PROPERTIES>'
+opens_with "element after text inside a value (the framework's reader crashes)" '<PROPERTIES><VALUE name="a"><X>t<Y><Z/></Y></X></VALUE></PROPERTIES>'
 exit "$failed"
