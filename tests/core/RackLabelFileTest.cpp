@@ -145,13 +145,21 @@ TEST (RackLabelFile, LoadingRefusesDamagedFilesAndReadsOddLines)
     std::string editedByte = known;
     editedByte[editedByte.find ("Kick")] = 'k';
     const std::string oddLines = "L9=x\r\nLx=y\r\nN2=two\r\nL-1=neg\r\nnothing\r\n=\r\n";
+    const auto withChecksum = [] (const std::string& body)
+    {
+        return "CS=" + juce::String::toHexString (RackLabelFile::checksum (body.data(), body.size())).toStdString() + "\r\n" + body;
+    };
+
+    std::string overlong;   // the overlong form of "A", twenty times
+    for (int i = 0; i < 20; ++i)
+        overlong += "\xc1\x81";
 
     struct Case
     {
         const char* name;
         std::string content;
         Result result;
-        const char* label0;
+        std::string label0;
         const char* notes2;
     };
 
@@ -165,6 +173,17 @@ TEST (RackLabelFile, LoadingRefusesDamagedFilesAndReadsOddLines)
         { "non-hex characters in the checksum are ignored", "CS=0x8DC420E1" + known.substr (known.find ("\r\n")),
           Result::loaded, "Kick", "Notes/Comments" },
         { "L9=x changes nothing, Lx=y sets channel 0", "CS=c77e21df\r\n" + oddLines, Result::loaded, "y", "two" },
+
+        // A checksum that fits, but texts that no store could keep: the whole file is refused.
+        { "overlong forms, 58 bytes", "CS=203c23d6\r\nL0=" + overlong + "\r\n", Result::refused, "Channel 1", "Notes/Comments" },
+        { "a lone byte that is not UTF-8", withChecksum ("N2=ok\r\nL0=caf\xe9\r\n"), Result::refused, "Channel 1", "Notes/Comments" },
+        { "a zero byte", withChecksum (std::string ("L0=a\0b\r\n", 8)), Result::refused, "Channel 1", "Notes/Comments" },
+        { "a store key in the notes", withChecksum ("L0=ok\r\nN2=see Rack 2 Data here\r\n"), Result::refused, "Channel 1", "Notes/Comments" },
+        { "a label one byte too long", withChecksum ("L0=ok\r\nL2=" + std::string (FieldText::longestBytes + 1, 'x') + "\r\n"),
+          Result::refused, "Channel 1", "Notes/Comments" },
+        { "the longest label, non-ASCII", withChecksum ("L0=" + std::string (FieldText::longestBytes - 2, 'x') + "\xc3\xa9\r\n"),
+          Result::loaded, std::string (FieldText::longestBytes - 2, 'x') + "\xc3\xa9", "Notes/Comments" },
+        { "a byte-order mark before the first line", "\xef\xbb\xbf" + withChecksum ("L0=Kick\r\n"), Result::loaded, "Kick", "Notes/Comments" },
     };
 
     for (const auto& testCase : cases)
@@ -179,7 +198,7 @@ TEST (RackLabelFile, LoadingRefusesDamagedFilesAndReadsOddLines)
         bool fieldsRefresh = false;
 
         EXPECT_EQ (files.loadRackFile (model, 0, fieldsRefresh), testCase.result);
-        EXPECT_EQ (model.racks[0].channelLabel[0], testCase.label0);
+        EXPECT_EQ (model.racks[0].channelLabel[0].toStdString(), testCase.label0);
         EXPECT_EQ (model.racks[0].channelNotes[2], testCase.notes2);
         EXPECT_EQ (model.racks[0].channelLabel[7], "Channel 8");
         EXPECT_FALSE (fieldsRefresh);   // slot 0 is not the selected rack
@@ -244,46 +263,4 @@ TEST (RackLabelFile, SaveIntoReadOnlyFolderKeepsTheOldFile)
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (asString (bytesOfFile (files.fileFor (mac))), knownFile);
-}
-
-// A file whose checksum fits its bytes but whose texts no store could keep is refused as a whole; the
-// first is 58 bytes whose label is the overlong form of "A" twenty times.
-TEST (RackLabelFile, RefusesTextsTheApplicationDoesNotKeep)
-{
-    std::string overlong;
-    for (int i = 0; i < 20; ++i)
-        overlong += "\xc1\x81";
-
-    const auto withChecksum = [] (const std::string& body)
-    {
-        return "CS=" + juce::String::toHexString (RackLabelFile::checksum (body.data(), body.size())).toStdString() + "\r\n" + body;
-    };
-
-    struct Case { const char* what; std::string content; RackLabelFile::LoadResult result; };
-    const Case cases[] = {
-        { "overlong forms, 58 bytes", "CS=203c23d6\r\nL0=" + overlong + "\r\n", RackLabelFile::LoadResult::refused },
-        { "a lone byte that is not UTF-8", withChecksum ("L0=caf\xe9\r\n"), RackLabelFile::LoadResult::refused },
-        { "a zero byte", withChecksum (std::string ("L0=a\0b\r\n", 8)), RackLabelFile::LoadResult::refused },
-        { "a store key in the notes", withChecksum ("L0=ok\r\nN1=see Rack 2 Data here\r\n"), RackLabelFile::LoadResult::refused },
-        { "a label one byte too long", withChecksum ("L2=" + std::string (FieldText::longestBytes + 1, 'x') + "\r\n"),
-          RackLabelFile::LoadResult::refused },
-        { "a byte-order mark before the first line", "\xef\xbb\xbf" + withChecksum ("L0=Kick\r\n"), RackLabelFile::LoadResult::loaded },
-        { "the longest label, non-ASCII", withChecksum ("L0=Kick\r\nL2=" + std::string (FieldText::longestBytes - 2, 'x') + "\xc3\xa9\r\n"),
-          RackLabelFile::LoadResult::loaded },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        TemporaryFolder temp;
-        RackLabelFile files (temp.folder);
-        writeFile (files.fileFor (mac), c.content);
-
-        RackModel model;
-        model.racks[0].macAddress = mac;
-        bool fieldsRefresh = false;
-        EXPECT_EQ (files.loadRackFile (model, 0, fieldsRefresh), c.result);
-        EXPECT_EQ (model.racks[0].channelLabel[0], c.result == RackLabelFile::LoadResult::loaded ? "Kick" : "Channel 1");
-        EXPECT_EQ (model.racks[0].channelNotes[1], "Notes/Comments");
-    }
 }

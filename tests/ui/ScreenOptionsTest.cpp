@@ -1,3 +1,4 @@
+#include "model/FieldText.h"
 #include "setup/ScreenOptions.h"
 
 #include "setup/Settings.h"
@@ -171,12 +172,14 @@ TEST_F (SetupPanel, NameAndNotesTextIsValidated)
 {
     struct Case
     {
-        const char* text;
+        std::string text;
         bool accepted;
     };
 
     const Case cases[] = {
         { "Kick In", true },
+        { std::string (FieldText::longestBytes, 'x'), true },   // what the files keep, and no more
+        { std::string (FieldText::longestBytes + 1, 'x'), false },
         { "", true },
         { "abcXYZ 0189 -_/.*()", true },
         { "Rack 8 mic", true },
@@ -199,7 +202,7 @@ TEST_F (SetupPanel, NameAndNotesTextIsValidated)
     {
         for (const bool notes : { false, true })
         {
-            const auto text = juce::String::fromUTF8 (c.text);
+            const auto text = juce::String::fromUTF8 (c.text.data(), (int) c.text.size());
             SCOPED_TRACE ((notes ? "notes: " : "name: ") + text.quoted());
             presenter.messageBoxes.clear();
             auto& field = notes ? notesField (3) : nameField (3);
