@@ -4,9 +4,9 @@
 
 namespace FieldText
 {
-    size_t findKey (std::string_view bytes, size_t from)
+    size_t findKey (std::string_view bytes)
     {
-        for (auto at = bytes.find ("Rack ", from); at != std::string_view::npos; at = bytes.find ("Rack ", at + 1))
+        for (auto at = bytes.find ("Rack "); at != std::string_view::npos; at = bytes.find ("Rack ", at + 1))
             if (at + 6 < bytes.size() && bytes[at + 5] >= '0' && bytes[at + 5] <= '7' && bytes[at + 6] == ' ')
                 return at;
 

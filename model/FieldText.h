@@ -17,7 +17,7 @@ namespace FieldText
     // no store key in it (see findKey).
     bool isKept (const juce::String& text);
 
-    // Where the first store key at or after `from` begins, or npos: "Rack ", a section digit 0..7 and a
-    // blank. Every key a store load searches for begins so, after "<#" for an end marker.
-    size_t findKey (std::string_view bytes, size_t from = 0);
+    // Where the first store key begins, or npos: "Rack ", a section digit 0..7 and a blank. Every key a
+    // store load searches for begins so, after "<#" for an end marker.
+    size_t findKey (std::string_view bytes);
 }

@@ -92,7 +92,8 @@ namespace StoreFile
         // next key, so the records of a text never overlap and loading stays linear in its size.
         std::string_view recordAt (std::string_view text, size_t start)
         {
-            const auto window = text.substr (start, FieldText::longestBytes + 16);
+            // Far enough to see an end marker ("<#Rack k ") that follows the longest text.
+            const auto window = text.substr (start, FieldText::longestBytes + 9);
             auto end = std::min (window.size(), window.find_first_of ("\r\n"));
             const auto key = FieldText::findKey (window.substr (0, end));
 
@@ -112,7 +113,7 @@ namespace StoreFile
             if (beginAt == StoreKeys::none || keys.endMarker (record, k, c) == StoreKeys::none)
                 return false;
 
-            recordText = *OutsideText::strict (recordAt (text, beginAt + StoreKeys::beginMarkerLength));
+            recordText = OutsideText::lenient (recordAt (text, beginAt + StoreKeys::beginMarkerLength));
             return true;
         }
 
