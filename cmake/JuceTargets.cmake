@@ -38,3 +38,7 @@ target_compile_definitions(tarn_juce_gui PUBLIC
   JUCE_MODULE_AVAILABLE_juce_gui_basics=1)
 target_link_libraries(tarn_juce_gui PUBLIC tarn_juce_core
   juce::pkgconfig_juce_graphics_LINUX_DEPS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+if(TARN_CORE_ONLY)
+  # Nothing in the windowless configurations links it.
+  set_target_properties(tarn_juce_gui PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()
