@@ -7,8 +7,8 @@
 
 #include "model/RackModel.h"
 #include "support/RepaintCounter.h"
-#include "ui/MasterScreen.h"
-#include "ui/MicScreen.h"
+#include "ui/MasterSectionPanel.h"
+#include "ui/ChannelStripPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -66,8 +66,8 @@ int main()
     holder.setBounds (0, 0, 1185, 338);
     holder.setVisible (true);
 
-    MicScreen channelPanel (nullptr, &model);
-    MasterScreen masterPanel (nullptr, &model);
+    ChannelStripPanel channelPanel (nullptr, &model);
+    MasterSectionPanel masterPanel (nullptr, &model);
     holder.addAndMakeVisible (channelPanel);    // starts their timers, but no message loop runs here
     holder.addAndMakeVisible (masterPanel);
     channelPanel.setBounds (0, 30, 1000, 217);
@@ -81,8 +81,8 @@ int main()
         values[Param::inputSelect + c] = c % 3;
 
     const auto tick = [&] {
-        channelPanel.timerCallback (MicScreen::refreshTimer);
-        masterPanel.timerCallback (MasterScreen::refreshTimer);
+        channelPanel.timerCallback (ChannelStripPanel::refreshTimer);
+        masterPanel.timerCallback (MasterSectionPanel::refreshTimer);
     };
 
     tick();    // the first tick draws everything

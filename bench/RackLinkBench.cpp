@@ -5,7 +5,7 @@
 //   reply decoding: StateReports and IndicatorReports applied to the model per second.
 // Run: build/bin/bench-rack-link (uses build/bin/rack-emulator on 127.0.0.91).
 
-#include "comms/RackComms.h"
+#include "comms/RackLinkWorker.h"
 #include "comms/RackProtocol.h"
 #include "support/RackEmulator.h"
 
@@ -81,7 +81,7 @@ namespace
         RackModel model;
         model.racks[slot].address = address;
         model.discoveryIndex[slot] = 0;
-        RackComms worker (model, slot, 0);
+        RackLinkWorker worker (model, slot, 0);
         LogTail tail (emulator.logFile);
 
         if (! testsupport::waitUntil ([&] { return model.racks[slot].values[Param::commsConnected] == 1; }, 20000))

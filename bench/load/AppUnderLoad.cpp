@@ -142,15 +142,15 @@ AppUnderLoad::AppUnderLoad (int startDelayMs, TickLog& ticks)
     : rackModel (std::make_unique<RackModel>())
 {
     for (int slot = 0; slot < rackSlotCount; ++slot)
-        workers[(size_t) slot] = std::make_unique<RackComms> (*rackModel, slot, startDelayMs);
+        workers[(size_t) slot] = std::make_unique<RackLinkWorker> (*rackModel, slot, startDelayMs);
 
     holder = std::make_unique<FrontHolder>();
-    channelStrip = std::make_unique<TimedPanel<MicScreen>> (rackModel.get(), ticks.channelStrip, *holder,
+    channelStrip = std::make_unique<TimedPanel<ChannelStripPanel>> (rackModel.get(), ticks.channelStrip, *holder,
                                                             [&ticks] (double end) {
                                                                 if (ticks.afterChannelRefresh)
                                                                     ticks.afterChannelRefresh (end);
                                                             });
-    masterSection = std::make_unique<TimedPanel<MasterScreen>> (rackModel.get(), ticks.masterSection, *holder);
+    masterSection = std::make_unique<TimedPanel<MasterSectionPanel>> (rackModel.get(), ticks.masterSection, *holder);
 
     // Becoming visible starts each panel's refresh timer.
     holder->addAndMakeVisible (*channelStrip);

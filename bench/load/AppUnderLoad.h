@@ -1,9 +1,9 @@
 #pragma once
 
-#include "comms/RackComms.h"
+#include "comms/RackLinkWorker.h"
 #include "model/RackModel.h"
-#include "ui/MasterScreen.h"
-#include "ui/MicScreen.h"
+#include "ui/MasterSectionPanel.h"
+#include "ui/ChannelStripPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -82,18 +82,18 @@ public:
     double close();
 
     RackModel& model() { return *rackModel; }
-    MicScreen& channelPanel() { return *channelStrip; }
-    MasterScreen& masterPanel() { return *masterSection; }
+    ChannelStripPanel& channelPanel() { return *channelStrip; }
+    MasterSectionPanel& masterPanel() { return *masterSection; }
     const juce::String& addressOf (int slot) const { return addresses[(size_t) slot]; }
 
 private:
     class SetupStandIn;
 
     std::unique_ptr<RackModel> rackModel;
-    std::array<std::unique_ptr<RackComms>, rackSlotCount> workers;
+    std::array<std::unique_ptr<RackLinkWorker>, rackSlotCount> workers;
     std::unique_ptr<FrontHolder> holder;
-    std::unique_ptr<MicScreen> channelStrip;
-    std::unique_ptr<MasterScreen> masterSection;
+    std::unique_ptr<ChannelStripPanel> channelStrip;
+    std::unique_ptr<MasterSectionPanel> masterSection;
     std::unique_ptr<SetupStandIn> setupStandIn;
     std::array<juce::String, rackSlotCount> addresses;
 };

@@ -75,7 +75,7 @@ void runLaunchIdleClose (const RunOptions& options, Report& report)
     }
 
     std::atomic<double> shownAt { 0.0 };
-    AppSession session (RackComms::defaultStartDelayMs, 0);
+    AppSession session (RackLinkWorker::defaultStartDelayMs, 0);
 
     // The first channel strip tick whose mic gain knob of channel 0 shows the rack's reported value.
     session.setAfterChannelRefresh ([&session, &shownAt] (double end) {

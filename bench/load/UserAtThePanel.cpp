@@ -67,7 +67,7 @@ void UserAtThePanel::makeChange()
         }
         else if (kind == padClick)
         {
-            app.channelPanel().buttonClicked (&app.channelPanel().getButton (MicScreen::buttonsPerChannel * channel + 1));
+            app.channelPanel().buttonClicked (&app.channelPanel().getButton (ChannelStripPanel::buttonsPerChannel * channel + 1));
             intended[Param::pad + channel] = toggled (intended[Param::pad + channel]);
         }
         else

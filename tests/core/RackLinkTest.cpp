@@ -1,7 +1,7 @@
 // The rack link end to end: a worker and its connection against the rack emulator on loopback. Each
 // test has addresses of its own, so no two tests share a port.
 
-#include "comms/RackComms.h"
+#include "comms/RackLinkWorker.h"
 #include "support/RackEmulator.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ namespace
     {
         RackModel model;
         testsupport::RackEmulator emulator;
-        std::unique_ptr<RackComms> worker;
+        std::unique_ptr<RackLinkWorker> worker;
         bool emulatorStarted = false;
 
         void TearDown() override
@@ -58,7 +58,7 @@ namespace
         void connect (const juce::String& address, int s = slot)
         {
             assign (s, address);
-            worker = std::make_unique<RackComms> (model, s, 0);
+            worker = std::make_unique<RackLinkWorker> (model, s, 0);
         }
 
         std::vector<LogLine> framesIn (const juce::String& rack, int connection) const
@@ -389,7 +389,7 @@ TEST_F (RackLinkTest, ActionGoesOnlyToTheSelectedRack)
 TEST_F (RackLinkTest, DestructorDuringTheStartDelayReturnsAtOnce)
 {
     assign (0, "127.0.0.35");
-    worker = std::make_unique<RackComms> (model, 0);
+    worker = std::make_unique<RackLinkWorker> (model, 0);
 
     const auto start = std::chrono::steady_clock::now();
     worker.reset();
@@ -403,11 +403,11 @@ TEST_F (RackLinkTest, EightConnectedRacksStopWithinThreeSeconds)
         arguments.addArray ({ "--rack", "127.0.0." + juce::String (41 + s) });
     ASSERT_TRUE (startEmulator (arguments));
 
-    std::vector<std::unique_ptr<RackComms>> workers;
+    std::vector<std::unique_ptr<RackLinkWorker>> workers;
     for (int s = 0; s < rackSlotCount; ++s)
     {
         assign (s, "127.0.0." + juce::String (41 + s));
-        workers.push_back (std::make_unique<RackComms> (model, s, 0));
+        workers.push_back (std::make_unique<RackLinkWorker> (model, s, 0));
     }
 
     ASSERT_TRUE (waitUntil ([&] {

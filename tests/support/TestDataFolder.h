@@ -2,7 +2,7 @@
 
 #include "discovery/NetworkDiscovery.h"
 #include "platform/Platform.h"
-#include "setup/ScreenOptions.h"
+#include "ui/SetupPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +32,9 @@ inline NetworkDiscovery::Settings sweepNothing()
 }
 
 // Places of the setup panel for tests without racks: no sweep, and the test process's own data folder.
-inline ScreenOptions::Places placesWithoutRacks()
+inline SetupPanel::Places placesWithoutRacks()
 {
-    ScreenOptions::Places places;
+    SetupPanel::Places places;
     places.discovery = sweepNothing();
     return places;
 }

@@ -1,4 +1,4 @@
-#include "app/MainScreen.h"
+#include "ui/MainScreen.h"
 #include "support/RackEmulator.h"
 #include "support/TestDataFolder.h"
 

@@ -1,4 +1,4 @@
-#include "app/MainScreen.h"
+#include "ui/MainScreen.h"
 
 #include "support/TestDataFolder.h"
 
@@ -16,8 +16,8 @@ TEST (MainScreenPanels, ChannelStripThenMasterSectionAtTheirBoundsWithTheirTimer
     EXPECT_LT (screen.getIndexOfChildComponent (&channel), screen.getIndexOfChildComponent (&master));
     EXPECT_TRUE (channel.isVisible());
     EXPECT_TRUE (master.isVisible());
-    EXPECT_TRUE (channel.isTimerRunning (MicScreen::refreshTimer));
-    EXPECT_TRUE (master.isTimerRunning (MasterScreen::refreshTimer));
+    EXPECT_TRUE (channel.isTimerRunning (ChannelStripPanel::refreshTimer));
+    EXPECT_TRUE (master.isTimerRunning (MasterSectionPanel::refreshTimer));
 }
 
 TEST (MainScreenPanels, TheSetupPanelCoversTheWindowBehindTheFrontPanels)

@@ -1,4 +1,4 @@
-#include "app/MainScreen.h"
+#include "ui/MainScreen.h"
 #include "setup/RackLabelFile.h"
 #include "setup/Settings.h"
 
@@ -39,7 +39,7 @@ TEST (WholeMainScreen, TheRememberedRackComesBackLockedWithItsLabels)
     }
     const auto labelFile = RackLabelFile (data.folder).fileFor (rememberedMac);
 
-    ScreenOptions::Places places;
+    SetupPanel::Places places;
     places.discovery.localAddresses = [] { return std::vector<juce::String> { "127.0.93.1" }; };
     places.dataFolder = data.folder;
     places.earlierDataFolder = data.folder.getChildFile ("earlier");
@@ -54,7 +54,7 @@ TEST (WholeMainScreen, TheRememberedRackComesBackLockedWithItsLabels)
     EXPECT_EQ (model.racks[0].macAddress, rememberedMac);
     EXPECT_EQ (model.racks[0].address.get(), rememberedAddress);
     EXPECT_EQ (model.selectedRack, 0);
-    for (auto* row : findAllChildren<juce::ToggleButton> (setup.getOptions(), "Ctrl Me"))
+    for (auto* row : findAllChildren<juce::ToggleButton> (setup.getNetworkPanel(), "Ctrl Me"))
         EXPECT_EQ (row->getToggleState(), row->isVisible() && row->getButtonText() == "Rack 12") << row->getButtonText();
 
     ASSERT_TRUE (runLoopUntil ([&] { return model.racks[0].values[Param::commsConnected] == 1; }, 20000));

@@ -2,7 +2,7 @@
 //   render-panels [output.png]     (default: docs/front-panel.png)
 // Nothing is shown on any display; the picture comes from a component snapshot.
 
-#include "app/MainScreen.h"
+#include "ui/MainScreen.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -74,7 +74,7 @@ int main (int argc, char** argv)
     {
         // No sweep, and settings and label files in a folder of its own, never the user's.
         const juce::TemporaryFile dataFolder;
-        ScreenOptions::Places places;
+        SetupPanel::Places places;
         places.discovery.localAddresses = [] { return std::vector<juce::String>(); };
         places.dataFolder = dataFolder.getFile();
         places.earlierDataFolder = dataFolder.getFile();
@@ -85,8 +85,8 @@ int main (int argc, char** argv)
         // Two refreshes: the gain readouts show what the knobs showed at the start of a tick.
         for (int tick = 0; tick < 2; ++tick)
         {
-            screen.getChannelPanel().timerCallback (MicScreen::refreshTimer);
-            screen.getMasterPanel().timerCallback (MasterScreen::refreshTimer);
+            screen.getChannelPanel().timerCallback (ChannelStripPanel::refreshTimer);
+            screen.getMasterPanel().timerCallback (MasterSectionPanel::refreshTimer);
         }
 
         // The window's own colour behind everything the main screen leaves transparent.

@@ -1,4 +1,4 @@
-#include "discovery/RenameDeviceScreen.h"
+#include "ui/RenameDeviceDialog.h"
 
 #include "support/ComponentSearch.h"
 #include "support/ModalHost.h"
@@ -18,7 +18,7 @@ namespace
     struct RenameDialog : testing::Test
     {
         RecordingPresenter presenter;
-        RenameDeviceScreen screen;
+        RenameDeviceDialog screen;
         ModalHost host { screen };
 
         juce::TextEditor& editor() { return *findChild<juce::TextEditor> (screen, "newNameEdit"); }
@@ -71,7 +71,7 @@ TEST_F (RenameDialog, NamesUpToTwentyOneCharactersAreAcceptedLongerOnesRefused)
         {
             SCOPED_TRACE (juce::String (c.what) + (gesture == Gesture::okClick ? ", Ok" : ", Return"));
             RecordingPresenter recorder;
-            RenameDeviceScreen rename;
+            RenameDeviceDialog rename;
             ModalHost dialog (rename);
             rename.setCurrentName ("Old Name");
 
@@ -109,7 +109,7 @@ TEST_F (RenameDialog, CancelAndEscapeEndWithZeroAndKeepTheLastName)
     EXPECT_EQ (screen.newName, "Stage Left");
     EXPECT_TRUE (presenter.messageBoxes.empty());
 
-    RenameDeviceScreen other;
+    RenameDeviceDialog other;
     ModalHost otherHost (other);
     other.setCurrentName ("Rack A");
     auto& edit = *findChild<juce::TextEditor> (other, "newNameEdit");
@@ -125,7 +125,7 @@ TEST (RenameDialogOnDisplay, TheEditorTakesTheFocusWithItsTextSelected)
     if (! juce::SystemStats::getEnvironmentVariable ("TARN_REAL_DISPLAY", {}).isNotEmpty())
         GTEST_SKIP() << "needs a real display (ctest -R ui_on_display)";
 
-    RenameDeviceScreen screen;
+    RenameDeviceDialog screen;
     screen.setCurrentName ("Stage Left");
     auto& edit = *findChild<juce::TextEditor> (screen, "newNameEdit");
 

@@ -1,11 +1,11 @@
-#include "ui/widgets/ledMeter.h"
+#include "ui/widgets/LedMeter.h"
 
-ledMeter::ledMeter (juce::Array<juce::Image> imageList, int spacingInPixels, int layout)
+LedMeter::LedMeter (juce::Array<juce::Image> imageList, int spacingInPixels, int layout)
     : images (std::move (imageList)), mode (layout), spacing (spacingInPixels)
 {
 }
 
-bool ledMeter::setLevel (int newLevel, bool force)
+bool LedMeter::setLevel (int newLevel, bool force)
 {
     const auto stored = (juce::uint32) newLevel > 65535u ? 0 : newLevel;
 
@@ -17,13 +17,13 @@ bool ledMeter::setLevel (int newLevel, bool force)
     return true;
 }
 
-void ledMeter::drawImage (juce::Graphics& g, int index, int x, int y) const
+void LedMeter::drawImage (juce::Graphics& g, int index, int x, int y) const
 {
     if (juce::isPositiveAndBelow (index, images.size()) && images.getReference (index).isValid())
         g.drawImageAt (images.getReference (index), x, y);
 }
 
-void ledMeter::paint (juce::Graphics& g)
+void LedMeter::paint (juce::Graphics& g)
 {
     const auto count = images.size();
     const auto height = getHeight();
@@ -62,7 +62,7 @@ void ledMeter::paint (juce::Graphics& g)
     }
 }
 
-void ledMeter::paintLamps (juce::Graphics& g) const
+void LedMeter::paintLamps (juce::Graphics& g) const
 {
     // Lamps 0..3 show off, red, green or yellow (pictures 3, 0, 1, 2); lamps 4 and 5 are off or yellow.
     static constexpr int fourStatePicture[] = { 3, 0, 1, 2 };

@@ -1,4 +1,4 @@
-#include "ui/MasterScreen.h"
+#include "ui/MasterSectionPanel.h"
 
 #include "model/ParameterTable.h"
 
@@ -12,7 +12,7 @@ namespace
     };
 
     // Buttons 2 and 3 share a place: the second rack action, red normally and yellow in ADAT mode.
-    const ButtonLayout buttonLayout[MasterScreen::buttonCount] = {
+    const ButtonLayout buttonLayout[MasterSectionPanel::buttonCount] = {
         { Param::power, Pictures::FaceSet::power, { 35, 8 } },
         { Param::rackMode1, Pictures::FaceSet::blue, { 23, 84 } },
         { Param::rackMode2, Pictures::FaceSet::red, { 54, 84 } },
@@ -34,7 +34,7 @@ namespace
     }
 }
 
-MasterScreen::MasterScreen (MainScreen* ownerScreen, RackModel* rackModel)
+MasterSectionPanel::MasterSectionPanel (MainScreen* ownerScreen, RackModel* rackModel)
     : owner (ownerScreen), model (rackModel),
       sampleRateRow ({ Pictures::ledYellow(), Pictures::ledYellow(), Pictures::ledYellow(), Pictures::ledYellow(),
                        Pictures::ledYellow(), Pictures::ledYellow(), Pictures::ledOff() }, 17, 2),
@@ -59,7 +59,7 @@ MasterScreen::MasterScreen (MainScreen* ownerScreen, RackModel* rackModel)
             button->setTooltip (descriptor->name);
     }
 
-    const std::pair<ledMeter*, juce::Rectangle<int>> meters[] = {
+    const std::pair<LedMeter*, juce::Rectangle<int>> meters[] = {
         { &sampleRateRow, { 2, 40, 100, 17 } },
         { &syncLed, { 2, 62, 50, 17 } },
         { &usbLed, { 19, 62, 50, 17 } },
@@ -80,12 +80,12 @@ MasterScreen::MasterScreen (MainScreen* ownerScreen, RackModel* rackModel)
     routingMatrix.addMouseListener (this, false);
 }
 
-MasterScreen::~MasterScreen()
+MasterSectionPanel::~MasterSectionPanel()
 {
     stopTimer (refreshTimer);
 }
 
-void MasterScreen::resized()
+void MasterSectionPanel::resized()
 {
     for (int i = 0; i < buttonCount; ++i)
     {
@@ -94,7 +94,7 @@ void MasterScreen::resized()
     }
 }
 
-void MasterScreen::setVisible (bool shouldBeVisible)
+void MasterSectionPanel::setVisible (bool shouldBeVisible)
 {
     stopTimer (refreshTimer);
 
@@ -104,7 +104,7 @@ void MasterScreen::setVisible (bool shouldBeVisible)
     juce::Component::setVisible (shouldBeVisible);
 }
 
-void MasterScreen::buttonClicked (juce::Button* clicked)
+void MasterSectionPanel::buttonClicked (juce::Button* clicked)
 {
     if (! model->rackSelected())
         return;
@@ -143,7 +143,7 @@ void MasterScreen::buttonClicked (juce::Button* clicked)
     }
 }
 
-void MasterScreen::stepHeadphoneSource (int rack)
+void MasterSectionPanel::stepHeadphoneSource (int rack)
 {
     model->cycleValue (Param::headphoneSourceStep, headphoneSteps, rack);
 
@@ -154,7 +154,7 @@ void MasterScreen::stepHeadphoneSource (int rack)
                      juce::isPositiveAndBelow (step, headphoneSteps) ? routingOfStep[step] : 0, rack);
 }
 
-void MasterScreen::mouseDown (const juce::MouseEvent& e)
+void MasterSectionPanel::mouseDown (const juce::MouseEvent& e)
 {
     if (e.eventComponent == &routingMatrix)
         stepRoutingLamp (e.getPosition());
@@ -162,7 +162,7 @@ void MasterScreen::mouseDown (const juce::MouseEvent& e)
         toggleUnitLock();
 }
 
-void MasterScreen::stepRoutingLamp (juce::Point<int> position)
+void MasterSectionPanel::stepRoutingLamp (juce::Point<int> position)
 {
     if (! model->rackSelected())
         return;
@@ -185,7 +185,7 @@ void MasterScreen::stepRoutingLamp (juce::Point<int> position)
     model->setValue (Param::headphoneRouting, (next << shift) | (routing & ~(3 << shift) & 0xffff), r);
 }
 
-void MasterScreen::toggleUnitLock()
+void MasterSectionPanel::toggleUnitLock()
 {
     // Not refused without a rack: it then toggles the spare record's lock, which is shown but sent to
     // no rack.
@@ -195,18 +195,18 @@ void MasterScreen::toggleUnitLock()
     model->changeFlags[r][rackWideFlag] = 1;
 }
 
-void MasterScreen::timerCallback (int timerId)
+void MasterSectionPanel::timerCallback (int timerId)
 {
     if (timerId == refreshTimer)
         refresh();
 }
 
-void MasterScreen::refresh()
+void MasterSectionPanel::refresh()
 {
     const int r = model->selectedRack;
     const auto& values = model->racks[r].values;
 
-    const std::pair<ledMeter*, int> meters[] = {
+    const std::pair<LedMeter*, int> meters[] = {
         { &sampleRateRow, Param::sampleRate },
         { &syncLed, Param::syncSource },
         { &usbLed, Param::usb },

@@ -1,6 +1,6 @@
-#include "discovery/Options.h"
+#include "ui/NetworkPanel.h"
 
-#include "discovery/RenameDeviceScreen.h"
+#include "ui/RenameDeviceDialog.h"
 #include "platform/Platform.h"
 #include "ui/DialogPresenter.h"
 
@@ -47,7 +47,7 @@ namespace
     }
 }
 
-Options::Options (RackModel& rackModel, NetworkDiscovery::Settings discoverySettings)
+NetworkPanel::NetworkPanel (RackModel& rackModel, NetworkDiscovery::Settings discoverySettings)
     : model (rackModel)
 {
     addAndMakeVisible (foundGroup);
@@ -130,20 +130,20 @@ Options::Options (RackModel& rackModel, NetworkDiscovery::Settings discoverySett
     showVersionInfo();
 }
 
-Options::~Options()
+NetworkPanel::~NetworkPanel()
 {
     stopTimer();
     // The discovery's destructor waits for a running sweep to end.
     discovery.reset();
 }
 
-void Options::paint (juce::Graphics& g)
+void NetworkPanel::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xFF555555));
 }
 
 //==============================================================================
-void Options::timerCallback()
+void NetworkPanel::timerCallback()
 {
     const bool idle = discovery->isIdle();
     if (idle == lastIdle)
@@ -168,7 +168,7 @@ void Options::timerCallback()
     }
 }
 
-void Options::sweepStarted()
+void NetworkPanel::sweepStarted()
 {
     // The panel has just started a sweep and shows it at once, instead of waiting for a tick to see
     // the discovery busy: a sweep shorter than one tick (loopback, a host without addresses) would
@@ -180,20 +180,20 @@ void Options::sweepStarted()
     rescanButton.setColour (juce::TextButton::buttonColourId, discoveringColour);
 }
 
-void Options::parentHierarchyChanged()
+void NetworkPanel::parentHierarchyChanged()
 {
     if (getParentComponent() == nullptr && discovery->isIdle())
         stopTimer();
 }
 
-void Options::comboBoxChanged (juce::ComboBox* box)
+void NetworkPanel::comboBoxChanged (juce::ComboBox* box)
 {
     if (box == &deviceChooser)
         showDeviceInfo();
 }
 
 //==============================================================================
-void Options::refreshList()
+void NetworkPanel::refreshList()
 {
     deviceCopy = discovery->copyDevices();
     deviceCount = deviceCopy.size();
@@ -232,7 +232,7 @@ void Options::refreshList()
     selectDeviceByAddress (rememberedAddress);
 }
 
-void Options::selectDeviceByAddress (const juce::String& address)
+void NetworkPanel::selectDeviceByAddress (const juce::String& address)
 {
     bool matched = false;
 
@@ -255,13 +255,13 @@ void Options::selectDeviceByAddress (const juce::String& address)
     showDeviceInfo();
 }
 
-const DeviceRecord* Options::chosenDevice() const
+const DeviceRecord* NetworkPanel::chosenDevice() const
 {
     const int position = deviceChooser.getSelectedId() - 1;
     return position >= 0 && (size_t) position < deviceCount ? &deviceCopy[(size_t) position] : nullptr;
 }
 
-void Options::showDeviceInfo()
+void NetworkPanel::showDeviceInfo()
 {
     const auto* device = chosenDevice();
     if (device == nullptr)
@@ -276,7 +276,7 @@ void Options::showDeviceInfo()
                              juce::dontSendNotification);
 }
 
-void Options::showVersionInfo()
+void NetworkPanel::showVersionInfo()
 {
     auto os = juce::SystemStats::getOperatingSystemName();
     if (os.contains ("OSX"))
@@ -287,7 +287,7 @@ void Options::showVersionInfo()
 }
 
 //==============================================================================
-void Options::buttonClicked (juce::Button* button)
+void NetworkPanel::buttonClicked (juce::Button* button)
 {
     // While a sweep runs the list is being rebuilt: every click is ignored (a tick box's own state has
     // changed already and counts at the next refresh).
@@ -331,7 +331,7 @@ void Options::buttonClicked (juce::Button* button)
     showVersionInfo();
 }
 
-void Options::renameChosenDevice()
+void NetworkPanel::renameChosenDevice()
 {
     const auto* device = chosenDevice();
     if (device == nullptr)
@@ -340,7 +340,7 @@ void Options::renameChosenDevice()
     const auto address = formatAddress (device->ipAddress());
     const auto deviceType = device->deviceType();
 
-    auto screen = std::make_unique<RenameDeviceScreen>();
+    auto screen = std::make_unique<RenameDeviceDialog>();
     screen->setCurrentName (device->name());
 
     juce::DialogWindow::LaunchOptions dialog;
@@ -362,7 +362,7 @@ void Options::renameChosenDevice()
     refreshList();
 }
 
-void Options::setChosenRackToDefault()
+void NetworkPanel::setChosenRackToDefault()
 {
     const auto* device = chosenDevice();
     if (device == nullptr || model.selectedRack == noRack)
@@ -385,7 +385,7 @@ void Options::setChosenRackToDefault()
     }
 }
 
-void Options::scanNetwork()
+void NetworkPanel::scanNetwork()
 {
     showDeviceInfo();
     startTimer (500);
@@ -397,7 +397,7 @@ void Options::scanNetwork()
     sweepStarted();
 }
 
-void Options::rackToggleClicked()
+void NetworkPanel::rackToggleClicked()
 {
     // Clears the indicators of slot 0; each worker clears those of its own slot when it reconnects.
     for (int c = 0; c < channelCount; ++c)

@@ -1,4 +1,4 @@
-#include "discovery/Options.h"
+#include "ui/NetworkPanel.h"
 
 #include "core/FakeDiscoveryDevice.h"
 #include "support/ComponentSearch.h"
@@ -37,7 +37,7 @@ namespace
         RecordingPresenter presenter;
         RackModel model;
         FakeDeviceNetwork fakes;
-        std::unique_ptr<Options> panel;
+        std::unique_ptr<NetworkPanel> panel;
 
         explicit NetworkPanel (const std::vector<FakeDeviceNetwork::Member>& racks,
                                std::function<void (RackModel&)> beforeStart = {})
@@ -45,7 +45,7 @@ namespace
         {
             if (beforeStart)
                 beforeStart (model);
-            panel = std::make_unique<Options> (model, sweepOf (fakes));
+            panel = std::make_unique<NetworkPanel> (model, sweepOf (fakes));
         }
 
         juce::TextButton& button (const char* name) { return *findChild<juce::TextButton> (*panel, name); }

@@ -15,7 +15,7 @@
 // device found with its information, and the device actions (Rename, Identify, Set To Default), a new
 // sweep, the console-control program and the version lines. It owns the discovery, whose first sweep
 // starts when the panel is built, and polls it every 500 ms while a sweep may run. Message thread only.
-class Options : public juce::Component,
+class NetworkPanel : public juce::Component,
                 private juce::Timer,
                 private juce::Button::Listener,
                 private juce::ComboBox::Listener
@@ -25,8 +25,8 @@ public:
     static constexpr int height = 220;
 
     // discoverySettings: where the discovery sweeps (the host's own addresses, or those of --sweep).
-    Options (RackModel& model, NetworkDiscovery::Settings discoverySettings);
-    ~Options() override;
+    NetworkPanel (RackModel& model, NetworkDiscovery::Settings discoverySettings);
+    ~NetworkPanel() override;
 
     void paint (juce::Graphics&) override;
     void resized() override {}
@@ -75,5 +75,5 @@ private:
     juce::ComboBox deviceChooser { "new combo box" };
     juce::Label statusLabel { "statusInfo" };
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Options)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NetworkPanel)
 };

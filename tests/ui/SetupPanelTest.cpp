@@ -1,4 +1,4 @@
-#include "setup/ScreenOptions.h"
+#include "ui/SetupPanel.h"
 
 #include "setup/Settings.h"
 #include "support/ComponentSearch.h"
@@ -15,14 +15,14 @@ namespace
         RecordingPresenter presenter;
         juce::Component owner;
         RackModel model;
-        std::unique_ptr<ScreenOptions> panel = std::make_unique<ScreenOptions> (&owner, &model, placesWithoutRacks());
+        std::unique_ptr<SetupPanel> panel = std::make_unique<SetupPanel> (&owner, &model, placesWithoutRacks());
 
         // The network panel's sweep (of nothing) ends at once; its refresh, which resets the slot tables
         // and the selection, comes at its first tick. The tests set their own tables after it.
         void SetUp() override
         {
             ASSERT_TRUE (runLoopUntil ([this] {
-                return findChild<juce::TextButton> (panel->getOptions(), "Rescan")->getButtonText() == "Scan Network";
+                return findChild<juce::TextButton> (panel->getNetworkPanel(), "Rescan")->getButtonText() == "Scan Network";
             }));
         }
 
@@ -286,7 +286,7 @@ TEST_F (SetupPanel, SetupOpensTheNetworkPanelInADialogThatDoesNotOwnIt)
     for (const auto& dialog : presenter.launched)
     {
         EXPECT_EQ (dialog.title, "Setup");
-        EXPECT_EQ (dialog.content, &panel->getOptions());
+        EXPECT_EQ (dialog.content, &panel->getNetworkPanel());
         EXPECT_FALSE (dialog.contentOwned);
         EXPECT_EQ (dialog.background, juce::Colours::black);
         EXPECT_EQ (dialog.centredOn, &owner);
@@ -342,7 +342,7 @@ TEST_F (SetupPanel, SettingsAreReadAtConstructionAndWrittenAtDestruction)
     }
 
     RackModel fresh;
-    panel = std::make_unique<ScreenOptions> (&owner, &fresh, placesWithoutRacks());
+    panel = std::make_unique<SetupPanel> (&owner, &fresh, placesWithoutRacks());
     EXPECT_EQ (fresh.savedMacAddress[2], "00:1b:2c:0a:ff:07");
     EXPECT_EQ (fresh.savedMacAddress[0], "");
     EXPECT_EQ (fresh.racks[3].values[Param::unitLock], 1);
@@ -487,7 +487,7 @@ TEST (SetupPanelOnDisplay, TabStopsAtTheEndsOfTheFieldRow)
     RecordingPresenter presenter;
     RackModel model;
     juce::Component window;
-    ScreenOptions panel (&window, &model, placesWithoutRacks());
+    SetupPanel panel (&window, &model, placesWithoutRacks());
     panel.setBounds (0, 0, 1185, 337);
     window.setSize (1185, 337);
     window.addAndMakeVisible (panel);
@@ -496,7 +496,7 @@ TEST (SetupPanelOnDisplay, TabStopsAtTheEndsOfTheFieldRow)
     window.toFront (true);
     ASSERT_TRUE (runLoopUntil ([&] { return window.getPeer()->isFocused(); }, 10000));
     ASSERT_TRUE (runLoopUntil ([&] {   // the network panel's first refresh resets the selection
-        return findChild<juce::TextButton> (panel.getOptions(), "Rescan")->getButtonText() == "Scan Network";
+        return findChild<juce::TextButton> (panel.getNetworkPanel(), "Rescan")->getButtonText() == "Scan Network";
     }));
     model.selectedRack = 0;
     runLoopFor (200);
@@ -547,8 +547,8 @@ TEST (SetupPanelOnDisplay, TheSetupDialogReturnsAtOnceAndLeavesThePanelAlive)
     emptyDataFolder();
     RackModel model;
     juce::Component owner;
-    auto panel = std::make_unique<ScreenOptions> (&owner, &model, placesWithoutRacks());
-    auto& options = panel->getOptions();
+    auto panel = std::make_unique<SetupPanel> (&owner, &model, placesWithoutRacks());
+    auto& options = panel->getNetworkPanel();
     ASSERT_TRUE (runLoopUntil ([&] { return findChild<juce::TextButton> (options, "Rescan")->getButtonText() == "Scan Network"; }));
 
     auto openDialog = [&]

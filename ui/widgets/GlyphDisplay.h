@@ -7,7 +7,7 @@
 // A two-digit seven-segment gain readout followed by a sign-and-dB glyph, drawn from the glyph sheet.
 // The label text holds the two characters to show. Nothing is drawn until the owner gives the
 // display its channel. Message thread only.
-class KVTGlyphorDisplay : public juce::Label
+class GlyphDisplay : public juce::Label
 {
 public:
     static constexpr int glyphWidth = 22;
@@ -25,7 +25,7 @@ public:
         diScale = 2
     };
 
-    KVTGlyphorDisplay (const juce::String& name, const juce::String& initialText);
+    GlyphDisplay (const juce::String& name, const juce::String& initialText);
 
     // Turns a normalised knob value (0..1) into the two digits of the gain it stands for: mic
     // 20 + round (50 v), line -20 + trunc (40 v), DI 30 + trunc (30 v). Writes the two ASCII digits of
@@ -56,5 +56,5 @@ private:
 
     juce::Image glyphSheet;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVTGlyphorDisplay)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlyphDisplay)
 };

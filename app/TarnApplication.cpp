@@ -1,17 +1,17 @@
-#include "app/ZAR_DEVApplication.h"
+#include "app/TarnApplication.h"
 
-#include "app/MainScreen.h"
+#include "ui/MainScreen.h"
 
 #include <iostream>
 
-ZAR_DEVApplication::MainWindow::MainWindow (const juce::String&, const SweepAddresses& sweepAddresses)
+TarnApplication::MainWindow::MainWindow (const juce::String&, const SweepAddresses& sweepAddresses)
 {
     static_assert (windowStyleFlags == 0x1A9);
 
     setOpaque (true);
     addToDesktop (windowStyleFlags);
 
-    ScreenOptions::Places places;
+    SetupPanel::Places places;
     places.discovery.localAddresses = sweepAddresses.provider();
     mainScreen = std::make_shared<MainScreen> (std::move (places));
     content = mainScreen.get();
@@ -24,24 +24,24 @@ ZAR_DEVApplication::MainWindow::MainWindow (const juce::String&, const SweepAddr
     setVisible (true);
 }
 
-ZAR_DEVApplication::MainWindow::~MainWindow()
+TarnApplication::MainWindow::~MainWindow()
 {
     removeChildComponent (content);
     content = nullptr;
     mainScreen.reset();
 }
 
-void ZAR_DEVApplication::MainWindow::paint (juce::Graphics& g)
+void TarnApplication::MainWindow::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xFF313235));
 }
 
-void ZAR_DEVApplication::MainWindow::userTriedToCloseWindow()
+void TarnApplication::MainWindow::userTriedToCloseWindow()
 {
     juce::JUCEApplication::quit();
 }
 
-void ZAR_DEVApplication::initialise (const juce::String&)
+void TarnApplication::initialise (const juce::String&)
 {
     // Bad arguments end the process with code 2 before any window opens.
     const auto parsed = SweepAddresses::fromArguments (getCommandLineParameterArray());
@@ -58,7 +58,7 @@ void ZAR_DEVApplication::initialise (const juce::String&)
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), sweepAddresses);
 }
 
-void ZAR_DEVApplication::shutdown()
+void TarnApplication::shutdown()
 {
     mainWindow.reset();
 }

@@ -1,6 +1,6 @@
-#include "comms/COrbConnection.h"
+#include "comms/RackConnection.h"
 
-COrbConnection::COrbConnection (RackModel& modelToUse, int slotToServe)
+RackConnection::RackConnection (RackModel& modelToUse, int slotToServe)
     : BoundedInterprocessConnection (RackProtocol::frameMagic),
       identification (RackProtocol::makeIdentificationBlock()),
       model (modelToUse),
@@ -8,23 +8,23 @@ COrbConnection::COrbConnection (RackModel& modelToUse, int slotToServe)
 {
 }
 
-COrbConnection::~COrbConnection()
+RackConnection::~RackConnection()
 {
     disconnect (4000, Notify::no);
 }
 
-void COrbConnection::connectionMade()
+void RackConnection::connectionMade()
 {
     // A failed send shows up as a broken link, which the worker notices and repairs.
     sendMessage (juce::MemoryBlock (identification.data(), identification.size()));
 }
 
-void COrbConnection::connectionLost()
+void RackConnection::connectionLost()
 {
     // The worker learns of a lost link through isConnected.
 }
 
-void COrbConnection::messageReceived (const juce::MemoryBlock& message)
+void RackConnection::messageReceived (const juce::MemoryBlock& message)
 {
     RackProtocol::applyReply (static_cast<const std::uint8_t*> (message.getData()), message.getSize(), model, slot);
 }

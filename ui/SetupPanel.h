@@ -1,6 +1,6 @@
 #pragma once
 
-#include "discovery/Options.h"
+#include "ui/NetworkPanel.h"
 #include "model/RackModel.h"
 #include "platform/Platform.h"
 #include "setup/RackLabelFile.h"
@@ -16,7 +16,7 @@
 // control panel and shows it in the "Setup" dialog, and it runs the application's housekeeping on its
 // timers: info requests, the rack-wide push after a rack connects, the per-rack label files, the field
 // refresh. Message thread only; the rack workers read the flags and values it writes.
-class ScreenOptions : public juce::Component,
+class SetupPanel : public juce::Component,
                       private juce::Button::Listener,
                       private juce::Label::Listener,
                       private juce::MultiTimer,
@@ -33,14 +33,14 @@ public:
     };
 
     // owner: the component the Setup dialog is centred on (the main screen).
-    ScreenOptions (juce::Component* owner, RackModel* model, Places places);
-    ~ScreenOptions() override;
+    SetupPanel (juce::Component* owner, RackModel* model, Places places);
+    ~SetupPanel() override;
 
     void paint (juce::Graphics&) override {}
     void resized() override {}
     bool keyPressed (const juce::KeyPress&) override;
 
-    Options& getOptions() { return *options; }
+    NetworkPanel& getNetworkPanel() { return *options; }
 
 private:
     enum TimerId
@@ -79,7 +79,7 @@ private:
 
     juce::TextButton saveButton { "Save" }, loadButton { "Load" }, setupButton { "Setup" }, lockButton { "Lock" };
     std::array<juce::TextButton, rackSlotCount> rackButtons;
-    std::unique_ptr<Options> options;
+    std::unique_ptr<NetworkPanel> options;
     juce::Label storeLabel { "  " };
     std::int32_t lastSelected = 255;   // forces a field refresh at the first tick
     bool fieldsRefresh = false;
@@ -91,5 +91,5 @@ private:
     std::array<juce::StringArray, rackSlotCount> textsAtLastTick;
     bool firstLabelFilesTick = true;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScreenOptions)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetupPanel)
 };

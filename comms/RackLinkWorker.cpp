@@ -1,8 +1,8 @@
-#include "comms/RackComms.h"
+#include "comms/RackLinkWorker.h"
 
 using Notify = BoundedInterprocessConnection::Notify;
 
-RackComms::RackComms (RackModel& modelToUse, int slotToServe, int startDelay)
+RackLinkWorker::RackLinkWorker (RackModel& modelToUse, int slotToServe, int startDelay)
     : juce::Thread ("New Rack Control"),
       link (std::make_unique<RackLink> (RackLink { nullptr, modelToUse, slotToServe })),
       model (modelToUse),
@@ -12,7 +12,7 @@ RackComms::RackComms (RackModel& modelToUse, int slotToServe, int startDelay)
     startThread();
 }
 
-RackComms::~RackComms()
+RackLinkWorker::~RackLinkWorker()
 {
     stopThread (10000);
 
@@ -25,7 +25,7 @@ RackComms::~RackComms()
     link.reset();
 }
 
-void RackComms::run()
+void RackLinkWorker::run()
 {
     constexpr int delayStepMs = 10;
 
@@ -37,7 +37,7 @@ void RackComms::run()
             return;
     }
 
-    link->connection = std::make_unique<COrbConnection> (link->model, link->slot);
+    link->connection = std::make_unique<RackConnection> (link->model, link->slot);
     LinkState state;
 
     while (! threadShouldExit())
@@ -58,7 +58,7 @@ void RackComms::run()
     }
 }
 
-void RackComms::tick (LinkState& state)
+void RackLinkWorker::tick (LinkState& state)
 {
     auto& connection = *link->connection;
 
@@ -99,7 +99,7 @@ void RackComms::tick (LinkState& state)
     serveEstablishedLink (state);
 }
 
-void RackComms::reconnect (LinkState& state)
+void RackLinkWorker::reconnect (LinkState& state)
 {
     auto& connection = *link->connection;
 
@@ -112,7 +112,7 @@ void RackComms::reconnect (LinkState& state)
     state.linkEstablished = false;
 }
 
-void RackComms::serveEstablishedLink (LinkState& state)
+void RackLinkWorker::serveEstablishedLink (LinkState& state)
 {
     auto& connection = *link->connection;
 
@@ -173,12 +173,12 @@ void RackComms::serveEstablishedLink (LinkState& state)
     }
 }
 
-void RackComms::send (const RackProtocol::Command& command)
+void RackLinkWorker::send (const RackProtocol::Command& command)
 {
     link->connection->sendMessage (juce::MemoryBlock (command.data(), command.size()));
 }
 
-void RackComms::darkenIndicators()
+void RackLinkWorker::darkenIndicators()
 {
     for (auto& led : model.signalLeds[slot])
         led = 0;

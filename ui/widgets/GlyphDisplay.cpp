@@ -1,16 +1,16 @@
-#include "ui/widgets/KVTGlyphorDisplay.h"
+#include "ui/widgets/GlyphDisplay.h"
 
 #include "ui/widgets/Pictures.h"
 
 #include <cmath>
 
-KVTGlyphorDisplay::KVTGlyphorDisplay (const juce::String& name, const juce::String& initialText)
+GlyphDisplay::GlyphDisplay (const juce::String& name, const juce::String& initialText)
     : juce::Label (name, initialText), glyphSheet (Pictures::glyphSheet())
 {
     setBufferedToImage (true);
 }
 
-bool KVTGlyphorDisplay::formatGain (double value, int scale, char* out)
+bool GlyphDisplay::formatGain (double value, int scale, char* out)
 {
     double gain;
 
@@ -33,7 +33,7 @@ bool KVTGlyphorDisplay::formatGain (double value, int scale, char* out)
     return nonNegative;
 }
 
-void KVTGlyphorDisplay::showGain (double value, int scale)
+void GlyphDisplay::showGain (double value, int scale)
 {
     char digits[3];
     const auto wasNonNegative = nonNegative;
@@ -47,7 +47,7 @@ void KVTGlyphorDisplay::showGain (double value, int scale)
         repaint();
 }
 
-std::optional<int> KVTGlyphorDisplay::cellOf (juce::juce_wchar character)
+std::optional<int> GlyphDisplay::cellOf (juce::juce_wchar character)
 {
     // Only the low eight bits count. The sheet holds the codes 32 to 95; codes below 32 and from 160
     // show all segments lit, and 96 to 159 (lower case among them) fall below the sheet.
@@ -62,7 +62,7 @@ std::optional<int> KVTGlyphorDisplay::cellOf (juce::juce_wchar character)
     return cell;
 }
 
-void KVTGlyphorDisplay::drawCell (juce::Graphics& g, int cell, int position) const
+void GlyphDisplay::drawCell (juce::Graphics& g, int cell, int position) const
 {
     const auto column = cell % 16;
     const auto row = cell / 16;
@@ -73,7 +73,7 @@ void KVTGlyphorDisplay::drawCell (juce::Graphics& g, int cell, int position) con
                  glyphWidth * column + 1, glyphHeight * row + 1, glyphWidth - 1, glyphHeight - 1);
 }
 
-void KVTGlyphorDisplay::paint (juce::Graphics& g)
+void GlyphDisplay::paint (juce::Graphics& g)
 {
     if (channel == -1 || isBeingEdited() || ! glyphSheet.isValid())
         return;

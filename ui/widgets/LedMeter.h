@@ -10,11 +10,11 @@
 //   3  picture `level` at the origin, none for the last picture or beyond;
 //   4  six lamps of two bits each, in three columns of two, 21 px apart vertically.
 // Clicks do nothing here; the owner listens for them. Message thread only.
-class ledMeter : public juce::Component,
+class LedMeter : public juce::Component,
                  public juce::SettableTooltipClient
 {
 public:
-    ledMeter (juce::Array<juce::Image> images, int spacing, int mode);
+    LedMeter (juce::Array<juce::Image> images, int spacing, int mode);
 
     // Stores the level and repaints; does nothing when the level is unchanged unless forced. A level
     // above 65535 (so also any negative one) is stored as 0.
@@ -34,5 +34,5 @@ private:
     const int mode;
     const int spacing;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ledMeter)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LedMeter)
 };

@@ -1,4 +1,4 @@
-#include "setup/ScreenOptions.h"
+#include "ui/SetupPanel.h"
 
 #include "setup/Settings.h"
 #include "ui/DialogPresenter.h"
@@ -56,7 +56,7 @@ namespace
     }
 }
 
-ScreenOptions::ScreenOptions (juce::Component* ownerComponent, RackModel* rackModel, Places places)
+SetupPanel::SetupPanel (juce::Component* ownerComponent, RackModel* rackModel, Places places)
     : owner (ownerComponent), model (*rackModel), labelFiles (places.dataFolder)
 {
     Settings::setUp (settings, places.dataFolder, places.earlierDataFolder);
@@ -93,7 +93,7 @@ ScreenOptions::ScreenOptions (juce::Component* ownerComponent, RackModel* rackMo
         button.setBounds (79 + 116 * n, 2, 105, 26);
     }
 
-    options = std::make_unique<Options> (model, std::move (places.discovery));
+    options = std::make_unique<NetworkPanel> (model, std::move (places.discovery));
 
     addAndMakeVisible (storeLabel);
     storeLabel.setText (TRANS (" "), juce::dontSendNotification);
@@ -127,7 +127,7 @@ ScreenOptions::ScreenOptions (juce::Component* ownerComponent, RackModel* rackMo
     setSize (100, 100);
 }
 
-ScreenOptions::~ScreenOptions()
+SetupPanel::~SetupPanel()
 {
     for (auto id : { refreshTimer, infoTimer, pushTimer, storeLabelTimer, labelFilesTimer })
         stopTimer (id);
@@ -140,7 +140,7 @@ ScreenOptions::~ScreenOptions()
 }
 
 //==============================================================================
-void ScreenOptions::buttonClicked (juce::Button* button)
+void SetupPanel::buttonClicked (juce::Button* button)
 {
     for (int n = 0; n < rackSlotCount; ++n)
         if (button == &rackButtons[(size_t) n])
@@ -156,7 +156,7 @@ void ScreenOptions::buttonClicked (juce::Button* button)
         toggleLock();
 }
 
-void ScreenOptions::selectRackOfButton (int button)
+void SetupPanel::selectRackOfButton (int button)
 {
     // A button shows an assigned device; before the first assignment (or after a pass that emptied
     // the tables) there is no slot behind it, and the selection stays as it is.
@@ -172,7 +172,7 @@ void ScreenOptions::selectRackOfButton (int button)
     model.channelPanelRefresh = 1;
 }
 
-void ScreenOptions::toggleLock()
+void SetupPanel::toggleLock()
 {
     // With no rack selected this changes the spare record, which no worker serves.
     auto& lock = model.racks[model.selectedRack].values[Param::unitLock];
@@ -180,7 +180,7 @@ void ScreenOptions::toggleLock()
     model.changeFlags[model.selectedRack][rackWideFlag] = 1;
 }
 
-void ScreenOptions::openSetupDialog()
+void SetupPanel::openSetupDialog()
 {
     juce::DialogWindow::LaunchOptions dialog;
     dialog.content.setNonOwned (options.get());
@@ -193,7 +193,7 @@ void ScreenOptions::openSetupDialog()
     DialogPresenter::current().launchDialog (dialog);
 }
 
-void ScreenOptions::closeSetupDialog()
+void SetupPanel::closeSetupDialog()
 {
     // The dialog window does not own the panel: deleting the window ends its modal state and takes
     // the panel out of it, so the panel is never left behind in a dead window.
@@ -201,7 +201,7 @@ void ScreenOptions::closeSetupDialog()
 }
 
 //==============================================================================
-void ScreenOptions::labelTextChanged (juce::Label* field)
+void SetupPanel::labelTextChanged (juce::Label* field)
 {
     // Edits made while no rack is selected stay in the field until the next selection overwrites them.
     const int rack = model.selectedRack;
@@ -232,7 +232,7 @@ void ScreenOptions::labelTextChanged (juce::Label* field)
     }
 }
 
-bool ScreenOptions::keyPressed (const juce::KeyPress& key)
+bool SetupPanel::keyPressed (const juce::KeyPress& key)
 {
     // Tab past the last field and Shift+Tab before the first one would leave the row of fields.
     const auto* focused = juce::Component::getCurrentlyFocusedComponent();
@@ -249,7 +249,7 @@ bool ScreenOptions::keyPressed (const juce::KeyPress& key)
 }
 
 //==============================================================================
-void ScreenOptions::timerCallback (int timerId)
+void SetupPanel::timerCallback (int timerId)
 {
     switch (timerId)
     {
@@ -280,7 +280,7 @@ void ScreenOptions::timerCallback (int timerId)
     }
 }
 
-void ScreenOptions::pushRackWideSettings()
+void SetupPanel::pushRackWideSettings()
 {
     stopTimer (pushTimer);
 
@@ -294,7 +294,7 @@ void ScreenOptions::pushRackWideSettings()
     }
 }
 
-void ScreenOptions::refreshTick()
+void SetupPanel::refreshTick()
 {
     for (int s = 0; s < rackSlotCount; ++s)
         if (model.justConnected[s] != 0 && ! isTimerRunning (pushTimer))
@@ -342,7 +342,7 @@ void ScreenOptions::refreshTick()
     storeLabel.setVisible (true);
 }
 
-void ScreenOptions::labelFilesTick()
+void SetupPanel::labelFilesTick()
 {
     for (int r = 0; r < rackSlotCount; ++r)
     {
@@ -366,7 +366,7 @@ void ScreenOptions::labelFilesTick()
 }
 
 //==============================================================================
-void ScreenOptions::saveStore()
+void SetupPanel::saveStore()
 {
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     const auto file = DialogPresenter::current().chooseFile ({ "Select or create a store file",
@@ -386,7 +386,7 @@ void ScreenOptions::saveStore()
     storeLoaded = true;
 }
 
-void ScreenOptions::loadStore()
+void SetupPanel::loadStore()
 {
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     const auto file = DialogPresenter::current().chooseFile ({ "Select a store to load", documents, "*.bin", false });
@@ -402,7 +402,7 @@ void ScreenOptions::loadStore()
         showStoreFailure (StoreLabelText::notLoaded);
 }
 
-void ScreenOptions::showStoreFailure (const char* text)
+void SetupPanel::showStoreFailure (const char* text)
 {
     // Shown for 2.5 s (timer 4), then the label is blanked.
     storeLabel.setText (text, juce::dontSendNotification);
@@ -411,13 +411,13 @@ void ScreenOptions::showStoreFailure (const char* text)
     storeLoaded = false;
 }
 
-void ScreenOptions::channelLabelLoaded (int channel, const juce::String& text)
+void SetupPanel::channelLabelLoaded (int channel, const juce::String& text)
 {
     // Shown without a notification: a stored text is not validated again.
     nameFields[(size_t) channel]->setText (text, juce::dontSendNotification);
 }
 
-void ScreenOptions::channelNotesLoaded (int channel, const juce::String& text)
+void SetupPanel::channelNotesLoaded (int channel, const juce::String& text)
 {
     notesFields[(size_t) channel]->setText (text, juce::dontSendNotification);
 }

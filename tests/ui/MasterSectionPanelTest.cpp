@@ -1,6 +1,6 @@
 #include "support/PanelFixture.h"
 #include "support/UiEvents.h"
-#include "ui/MasterScreen.h"
+#include "ui/MasterSectionPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace
 {
     enum { powerButton, actionOneButton, redActionButton, yellowActionButton, monoButton, headphoneButton };
 
-    struct MasterScreenTest : PanelFixture<MasterScreen, 182>
+    struct MasterSectionPanelTest : PanelFixture<MasterSectionPanel, 182>
     {
         void clickMatrix (juce::Point<int> position)
         {
@@ -19,7 +19,7 @@ namespace
     };
 }
 
-TEST_F (MasterScreenTest, ButtonsSitAtTheirPlacesWithTheirTooltips)
+TEST_F (MasterSectionPanelTest, ButtonsSitAtTheirPlacesWithTheirTooltips)
 {
     const struct { int parameter; juce::Rectangle<int> bounds; const char* tooltip; } cases[] = {
         { Param::power, { 35, 8, 33, 33 }, "Power" },
@@ -30,7 +30,7 @@ TEST_F (MasterScreenTest, ButtonsSitAtTheirPlacesWithTheirTooltips)
         { Param::headphoneSourceStep, { 65, 162, 46, 46 }, "Headphones Source" },
     };
 
-    for (int i = 0; i < MasterScreen::buttonCount; ++i)
+    for (int i = 0; i < MasterSectionPanel::buttonCount; ++i)
     {
         auto& b = panel.getButton (i);
         EXPECT_EQ (b.tag, i);
@@ -46,12 +46,12 @@ TEST_F (MasterScreenTest, ButtonsSitAtTheirPlacesWithTheirTooltips)
     EXPECT_EQ (panel.getRoutingMatrix().getBounds(), juce::Rectangle<int> (30, 118, 48, 35));
 }
 
-TEST_F (MasterScreenTest, WithoutARackOnlyTheLockLampActs)
+TEST_F (MasterSectionPanelTest, WithoutARackOnlyTheLockLampActs)
 {
     model.selectedRack = noRack;
     tick();
 
-    for (int i = 0; i < MasterScreen::buttonCount; ++i)
+    for (int i = 0; i < MasterSectionPanel::buttonCount; ++i)
         UiEvents::click (panel.getButton (i));
 
     for (const auto& point : { juce::Point<int> (5, 5), { 5, 20 }, { 40, 5 } })
@@ -71,7 +71,7 @@ TEST_F (MasterScreenTest, WithoutARackOnlyTheLockLampActs)
     EXPECT_EQ (value (Param::unitLock, noRack), 0);
 }
 
-TEST_F (MasterScreenTest, HeadphoneSourceStepsThroughTheRoutingTable)
+TEST_F (MasterSectionPanelTest, HeadphoneSourceStepsThroughTheRoutingTable)
 {
     const struct { int presses; int step; int routing; } cases[] = {
         { 1, 1, 1 }, { 3, 3, 3 }, { 4, 4, 4 }, { 5, 5, 8 }, { 7, 7, 16 }, { 10, 10, 64 },
@@ -105,7 +105,7 @@ TEST_F (MasterScreenTest, HeadphoneSourceStepsThroughTheRoutingTable)
     EXPECT_EQ (value (Param::headphoneRouting), 0);
 }
 
-TEST_F (MasterScreenTest, MatrixClicksStepTheLampUnderTheMouse)
+TEST_F (MasterSectionPanelTest, MatrixClicksStepTheLampUnderTheMouse)
 {
     const struct { int start; juce::Point<int> at; int clicks; int routing; } cases[] = {
         { 0, { 5, 5 }, 1, 1 },        // lamp 0: red
@@ -137,7 +137,7 @@ TEST_F (MasterScreenTest, MatrixClicksStepTheLampUnderTheMouse)
     }
 }
 
-TEST_F (MasterScreenTest, AdatSwapsTheRedActionButtonForTheYellowOne)
+TEST_F (MasterSectionPanelTest, AdatSwapsTheRedActionButtonForTheYellowOne)
 {
     const struct { int adat; bool redVisible; bool yellowVisible; } cases[] = {
         { 0, true, false }, { 1, false, true }, { 0, true, false }
@@ -152,7 +152,7 @@ TEST_F (MasterScreenTest, AdatSwapsTheRedActionButtonForTheYellowOne)
     }
 }
 
-TEST_F (MasterScreenTest, ButtonsWriteTheirParameterOrTheActionRequest)
+TEST_F (MasterSectionPanelTest, ButtonsWriteTheirParameterOrTheActionRequest)
 {
     const struct { int button; int action; int parameter; } cases[] = {
         { actionOneButton, 1, -1 },
@@ -197,7 +197,7 @@ TEST_F (MasterScreenTest, ButtonsWriteTheirParameterOrTheActionRequest)
     EXPECT_TRUE (panel.getButton (yellowActionButton).getToggleState());
 }
 
-TEST_F (MasterScreenTest, LampsShowTheRackWideValues)
+TEST_F (MasterSectionPanelTest, LampsShowTheRackWideValues)
 {
     const struct { int sampleRate; } rates[] = { { 0 }, { 3 }, { 6 } };
 
@@ -217,7 +217,7 @@ TEST_F (MasterScreenTest, LampsShowTheRackWideValues)
     EXPECT_EQ (panel.getLockLamp().getLevel(), 1);
 }
 
-TEST_F (MasterScreenTest, AnIdleTickRepaintsNothing)
+TEST_F (MasterSectionPanelTest, AnIdleTickRepaintsNothing)
 {
     auto& repaints = countRepaints();
     setValue (Param::sampleRate, 2);
@@ -236,14 +236,14 @@ TEST_F (MasterScreenTest, AnIdleTickRepaintsNothing)
     EXPECT_EQ (repaints.count(), 1);
 }
 
-TEST_F (MasterScreenTest, RefreshRunsOnItsTimerWhileVisible)
+TEST_F (MasterSectionPanelTest, RefreshRunsOnItsTimerWhileVisible)
 {
     panel.setVisible (true);
-    EXPECT_TRUE (panel.isTimerRunning (MasterScreen::refreshTimer));
+    EXPECT_TRUE (panel.isTimerRunning (MasterSectionPanel::refreshTimer));
 
     setValue (Param::sampleRate, 4);
     EXPECT_TRUE (UiEvents::runUntil ([this] { return panel.getSampleRateRow().getLevel() == 4; }));
 
     panel.setVisible (false);
-    EXPECT_FALSE (panel.isTimerRunning (MasterScreen::refreshTimer));
+    EXPECT_FALSE (panel.isTimerRunning (MasterSectionPanel::refreshTimer));
 }

@@ -1,16 +1,16 @@
-#include "app/MainScreen.h"
+#include "ui/MainScreen.h"
 
 #include <BinaryData.h>
 
-MainScreen::MainScreen (ScreenOptions::Places places)
+MainScreen::MainScreen (SetupPanel::Places places)
     : model (std::make_unique<RackModel>())
 {
     for (int slot = 0; slot < rackSlotCount; ++slot)
-        workers[(size_t) slot] = std::make_unique<RackComms> (*model, slot);
+        workers[(size_t) slot] = std::make_unique<RackLinkWorker> (*model, slot);
 
-    channelPanel = std::make_unique<MicScreen> (this, model.get());
-    masterPanel = std::make_unique<MasterScreen> (this, model.get());
-    setupPanel = std::make_unique<ScreenOptions> (this, model.get(), std::move (places));
+    channelPanel = std::make_unique<ChannelStripPanel> (this, model.get());
+    masterPanel = std::make_unique<MasterSectionPanel> (this, model.get());
+    setupPanel = std::make_unique<SetupPanel> (this, model.get(), std::move (places));
 
     // Becoming visible starts each front panel's refresh timer.
     addAndMakeVisible (*channelPanel);

@@ -1,4 +1,4 @@
-#include "ui/MicScreen.h"
+#include "ui/ChannelStripPanel.h"
 
 #include "model/ParameterTable.h"
 
@@ -34,7 +34,7 @@ namespace
     }
 }
 
-MicScreen::MicScreen (MainScreen* ownerScreen, RackModel* rackModel)
+ChannelStripPanel::ChannelStripPanel (MainScreen* ownerScreen, RackModel* rackModel)
     : owner (ownerScreen), model (rackModel),
       knobSize (sizeOf (Pictures::knobLayers().base)),
       buttonSize (sizeOf (Pictures::faces (Pictures::FaceSet::grey).offUp))
@@ -60,21 +60,21 @@ MicScreen::MicScreen (MainScreen* ownerScreen, RackModel* rackModel)
     {
         const auto x = stripPitch * c;
 
-        auto* signal = signalIndicators.add (new ledMeter ({ off, Pictures::ledGreen(), Pictures::ledRed(), off }, 16, 3));
+        auto* signal = signalIndicators.add (new LedMeter ({ off, Pictures::ledGreen(), Pictures::ledRed(), off }, 16, 3));
         addAndMakeVisible (signal);
         signal->setBounds (x + 171, 6, 15, 15);
 
-        auto* readout = readouts.add (new KVTGlyphorDisplay ("Ch 1", "Ch 1"));
+        auto* readout = readouts.add (new GlyphDisplay ("Ch 1", "Ch 1"));
         readout->channel = c;
         addChildComponent (readout);
 
-        auto* inputRow = inputIndicators.add (new ledMeter ({ Pictures::ledRed(), Pictures::ledGreen(),
+        auto* inputRow = inputIndicators.add (new LedMeter ({ Pictures::ledRed(), Pictures::ledGreen(),
                                                               Pictures::ledYellow(), off }, 16, 2));
         addAndMakeVisible (inputRow);
         inputRow->setBounds (x + 138, 102, 55, 15);
         inputRow->addMouseListener (this, false);
 
-        auto* connector = connectorPictures.add (new ledMeter ({ Pictures::xlrRedCable(), Pictures::xlrGreenCable(),
+        auto* connector = connectorPictures.add (new LedMeter ({ Pictures::xlrRedCable(), Pictures::xlrGreenCable(),
                                                                  Pictures::jack(), Pictures::disconnected() }, 17, 3));
         addAndMakeVisible (connector);
         connector->setBounds (x + 82, 132, 60, 86);
@@ -97,18 +97,18 @@ MicScreen::MicScreen (MainScreen* ownerScreen, RackModel* rackModel)
     }
 }
 
-MicScreen::~MicScreen()
+ChannelStripPanel::~ChannelStripPanel()
 {
     stopTimer (refreshTimer);
     stopTimer (longPressTimer);
 }
 
-juce::Rectangle<int> MicScreen::knobBounds (int channel, juce::Point<int> size)
+juce::Rectangle<int> ChannelStripPanel::knobBounds (int channel, juce::Point<int> size)
 {
     return { stripPitch * channel + 107, 14, size.x, size.y };
 }
 
-void MicScreen::resized()
+void ChannelStripPanel::resized()
 {
     for (auto* knob : knobs)
         knob->setBounds (knobBounds (knob->slot % channelCount, knobSize));
@@ -124,7 +124,7 @@ void MicScreen::resized()
     }
 }
 
-void MicScreen::setVisible (bool shouldBeVisible)
+void ChannelStripPanel::setVisible (bool shouldBeVisible)
 {
     stopTimer (refreshTimer);
 
@@ -134,7 +134,7 @@ void MicScreen::setVisible (bool shouldBeVisible)
     juce::Component::setVisible (shouldBeVisible);
 }
 
-void MicScreen::sliderValueChanged (juce::Slider* slider)
+void ChannelStripPanel::sliderValueChanged (juce::Slider* slider)
 {
     if (! model->rackSelected())
         return;
@@ -150,7 +150,7 @@ void MicScreen::sliderValueChanged (juce::Slider* slider)
     knob.renderImage();
 }
 
-void MicScreen::buttonClicked (juce::Button* clicked)
+void ChannelStripPanel::buttonClicked (juce::Button* clicked)
 {
     const auto index = buttons.indexOf (dynamic_cast<ButtonLit*> (clicked));
 
@@ -201,7 +201,7 @@ void MicScreen::buttonClicked (juce::Button* clicked)
     }
 }
 
-void MicScreen::buttonStateChanged (juce::Button* changed)
+void ChannelStripPanel::buttonStateChanged (juce::Button* changed)
 {
     const auto index = buttons.indexOf (dynamic_cast<ButtonLit*> (changed));
 
@@ -222,7 +222,7 @@ void MicScreen::buttonStateChanged (juce::Button* changed)
     }
 }
 
-void MicScreen::timerCallback (int timerId)
+void ChannelStripPanel::timerCallback (int timerId)
 {
     if (timerId == refreshTimer)
     {
@@ -237,9 +237,9 @@ void MicScreen::timerCallback (int timerId)
     }
 }
 
-void MicScreen::mouseDown (const juce::MouseEvent& e)
+void ChannelStripPanel::mouseDown (const juce::MouseEvent& e)
 {
-    const auto c = inputIndicators.indexOf (dynamic_cast<ledMeter*> (e.eventComponent));
+    const auto c = inputIndicators.indexOf (dynamic_cast<LedMeter*> (e.eventComponent));
 
     if (c < 0 || ! model->rackSelected())
         return;
@@ -248,13 +248,13 @@ void MicScreen::mouseDown (const juce::MouseEvent& e)
     selectInput (c, juce::jlimit (0, inputKinds - 1, e.getPosition().x / inputColumnWidth));
 }
 
-void MicScreen::selectInput (int channel, int input)
+void ChannelStripPanel::selectInput (int channel, int input)
 {
     model->setValue (Param::inputSelect + channel, input, model->selectedRack);
     applyInputInterlock (channel);
 }
 
-void MicScreen::applyInputInterlock (int channel)
+void ChannelStripPanel::applyInputInterlock (int channel)
 {
     const int r = model->selectedRack;
     const auto& values = model->racks[r].values;
@@ -273,7 +273,7 @@ void MicScreen::applyInputInterlock (int channel)
         model->setValue (Param::front + channel, 1, r);
 }
 
-void MicScreen::refreshKnobStyles()
+void ChannelStripPanel::refreshKnobStyles()
 {
     // With Shift held the knobs turn by dragging around the circle, else by dragging vertically.
     const auto style = juce::ComponentPeer::getCurrentModifiersRealtime().isShiftDown()
@@ -285,14 +285,14 @@ void MicScreen::refreshKnobStyles()
             knob->setSliderStyle (style);
 }
 
-bool MicScreen::refreshInputRow (int channel, int rack)
+bool ChannelStripPanel::refreshInputRow (int channel, int rack)
 {
     auto& row = *inputIndicators[channel];
     row.setVisible (rack != noRack);
     return row.setLevel (model->racks[rack].values[Param::inputSelect + channel] + 1, fullRefresh) || fullRefresh;
 }
 
-void MicScreen::refreshKnob (Knob& knob, int channel, bool channelChanged, int rack)
+void ChannelStripPanel::refreshKnob (Knob& knob, int channel, bool channelChanged, int rack)
 {
     const auto kind = knob.parameterIndex / channelCount;
     const auto steps = stepsOf (knob.parameterIndex);
@@ -321,7 +321,7 @@ void MicScreen::refreshKnob (Knob& knob, int channel, bool channelChanged, int r
     }
 }
 
-void MicScreen::refresh()
+void ChannelStripPanel::refresh()
 {
     const int r = model->selectedRack;
     const auto& values = model->racks[r].values;

@@ -1,6 +1,6 @@
 #include "support/PanelFixture.h"
 #include "support/UiEvents.h"
-#include "ui/MicScreen.h"
+#include "ui/ChannelStripPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@ namespace
     // Button j of a channel: phantom, pad, low Z, input select, front, filter.
     enum { phantomButton, padButton, lowZButton, inputButton, frontButton, filterButton };
 
-    struct MicScreenTest : PanelFixture<MicScreen, 1000>
+    struct ChannelStripPanelTest : PanelFixture<ChannelStripPanel, 1000>
     {
-        ButtonLit& button (int channel, int j) { return panel.getButton (MicScreen::buttonsPerChannel * channel + j); }
+        ButtonLit& button (int channel, int j) { return panel.getButton (ChannelStripPanel::buttonsPerChannel * channel + j); }
         Knob& knob (int kind, int channel) { return panel.getKnob (kind * channelCount + channel); }
 
         void clickInputRow (int channel, int x)
@@ -43,7 +43,7 @@ namespace
     };
 }
 
-TEST_F (MicScreenTest, BuildsEveryControlAtItsPlace)
+TEST_F (ChannelStripPanelTest, BuildsEveryControlAtItsPlace)
 {
     const int c = 3, x = 116 * c;
 
@@ -83,7 +83,7 @@ TEST_F (MicScreenTest, BuildsEveryControlAtItsPlace)
 
     const char* buttonNames[] = { "48v Phantom Ch4", "Pad Ch4", "Low Z Ch4", "Phase Ch4 ", "Front Ch4", "Filter Ch4" };
 
-    for (int j = 0; j < MicScreen::buttonsPerChannel; ++j)
+    for (int j = 0; j < ChannelStripPanel::buttonsPerChannel; ++j)
     {
         EXPECT_EQ (button (c, j).getName(), buttonNames[j]);
         EXPECT_EQ (button (c, j).tag, 6 * c + j);
@@ -92,12 +92,12 @@ TEST_F (MicScreenTest, BuildsEveryControlAtItsPlace)
     }
 }
 
-TEST_F (MicScreenTest, WithoutARackNothingIsEditedAndKnobsSnapBack)
+TEST_F (ChannelStripPanelTest, WithoutARackNothingIsEditedAndKnobsSnapBack)
 {
     model.selectedRack = noRack;
     tick();
 
-    for (int i = 0; i < channelCount * MicScreen::buttonsPerChannel; ++i)
+    for (int i = 0; i < channelCount * ChannelStripPanel::buttonsPerChannel; ++i)
         UiEvents::click (panel.getButton (i));
 
     for (int c = 0; c < channelCount; ++c)
@@ -128,7 +128,7 @@ TEST_F (MicScreenTest, WithoutARackNothingIsEditedAndKnobsSnapBack)
     EXPECT_TRUE (panel.getInputRow (0).isVisible());
 }
 
-TEST_F (MicScreenTest, GainKnobStoresTheNearestStepAndTheReadoutShowsTheGain)
+TEST_F (ChannelStripPanelTest, GainKnobStoresTheNearestStepAndTheReadoutShowsTheGain)
 {
     const struct { int input; double proportion; int start; int stored; const char* text; bool nonNegative; } cases[] = {
         { 0, 1.0, 25, 50, "70", true },     // mic top
@@ -169,7 +169,7 @@ TEST_F (MicScreenTest, GainKnobStoresTheNearestStepAndTheReadoutShowsTheGain)
     }
 }
 
-TEST_F (MicScreenTest, ReportedValuesMoveTheKnobAndTheReadoutFollowsATickLater)
+TEST_F (ChannelStripPanelTest, ReportedValuesMoveTheKnobAndTheReadoutFollowsATickLater)
 {
     setValue (Param::micGain + 2, 40);
     tick();
@@ -191,7 +191,7 @@ TEST_F (MicScreenTest, ReportedValuesMoveTheKnobAndTheReadoutFollowsATickLater)
     EXPECT_FALSE (flagged (2)) << "the panel's own redraw writes nothing";
 }
 
-TEST_F (MicScreenTest, ShortPressStepsTheInputAndLongPressTogglesThePhase)
+TEST_F (ChannelStripPanelTest, ShortPressStepsTheInputAndLongPressTogglesThePhase)
 {
     const int c = 5;
 
@@ -224,7 +224,7 @@ TEST_F (MicScreenTest, ShortPressStepsTheInputAndLongPressTogglesThePhase)
     EXPECT_TRUE (button (c, inputButton).getToggleState());
 }
 
-TEST_F (MicScreenTest, ALongPressWithoutARackDoesNotSwallowTheNextClick)
+TEST_F (ChannelStripPanelTest, ALongPressWithoutARackDoesNotSwallowTheNextClick)
 {
     const int c = 1;
     auto& b = button (c, inputButton);
@@ -240,7 +240,7 @@ TEST_F (MicScreenTest, ALongPressWithoutARackDoesNotSwallowTheNextClick)
     EXPECT_EQ (value (Param::inputSelect + c), 1);
 }
 
-TEST_F (MicScreenTest, ChoosingDiSwitchesPhantomAndLowZOffAndFrontOn)
+TEST_F (ChannelStripPanelTest, ChoosingDiSwitchesPhantomAndLowZOffAndFrontOn)
 {
     const int c = 4;
     setValue (Param::phantom + c, 1);
@@ -274,7 +274,7 @@ TEST_F (MicScreenTest, ChoosingDiSwitchesPhantomAndLowZOffAndFrontOn)
     EXPECT_EQ (value (Param::front + c), 0);
 }
 
-TEST_F (MicScreenTest, ButtonsActByTheirParameterAndTheInput)
+TEST_F (ChannelStripPanelTest, ButtonsActByTheirParameterAndTheInput)
 {
     const struct { int input; int j; int before; int after; } cases[] = {
         { 0, phantomButton, 0, 1 }, { 0, phantomButton, 1, 0 },
@@ -303,7 +303,7 @@ TEST_F (MicScreenTest, ButtonsActByTheirParameterAndTheInput)
     }
 }
 
-TEST_F (MicScreenTest, InputRowClickChoosesByEighteenPixelColumns)
+TEST_F (ChannelStripPanelTest, InputRowClickChoosesByEighteenPixelColumns)
 {
     const struct { int x; int input; } cases[] = {
         { 0, 0 }, { 17, 0 }, { 18, 1 }, { 35, 1 }, { 36, 2 }, { 53, 2 },
@@ -325,7 +325,7 @@ TEST_F (MicScreenTest, InputRowClickChoosesByEighteenPixelColumns)
     EXPECT_EQ (value (Param::inputSelect + 7), 0);
 }
 
-TEST_F (MicScreenTest, LampsAndConnectorsFollowTheModel)
+TEST_F (ChannelStripPanelTest, LampsAndConnectorsFollowTheModel)
 {
     const struct { int input; int front; int connector; } connectors[] = {
         { 0, 1, 0 }, { 1, 1, 1 }, { 2, 1, 2 }, { 0, 0, 3 }, { 2, 0, 3 }
@@ -364,7 +364,7 @@ TEST_F (MicScreenTest, LampsAndConnectorsFollowTheModel)
     EXPECT_FALSE (button (1, filterButton).getToggleState());
 }
 
-TEST_F (MicScreenTest, ShiftTurnsTheKnobsByCircularDragging)
+TEST_F (ChannelStripPanelTest, ShiftTurnsTheKnobsByCircularDragging)
 {
     const struct { bool shift; juce::Slider::SliderStyle style; } cases[] = {
         { false, juce::Slider::RotaryVerticalDrag },
@@ -380,7 +380,7 @@ TEST_F (MicScreenTest, ShiftTurnsTheKnobsByCircularDragging)
             tick();
         }
 
-        for (int i = 0; i < MicScreen::knobCount; ++i)
+        for (int i = 0; i < ChannelStripPanel::knobCount; ++i)
             EXPECT_EQ (panel.getKnob (i).getSliderStyle(), k.style) << i;
 
         // Press at 12 o'clock, then drag 175 px up.
@@ -399,7 +399,7 @@ TEST_F (MicScreenTest, ShiftTurnsTheKnobsByCircularDragging)
     EXPECT_EQ (knob (0, 0).getSliderStyle(), juce::Slider::RotaryVerticalDrag);
 }
 
-TEST_F (MicScreenTest, ArrowKeyOnAKnobStepsItsGain)
+TEST_F (ChannelStripPanelTest, ArrowKeyOnAKnobStepsItsGain)
 {
     auto& kn = knob (0, 3);
     kn.setKeyHeldQuery ([] (const juce::KeyPress&) { return true; });
@@ -412,7 +412,7 @@ TEST_F (MicScreenTest, ArrowKeyOnAKnobStepsItsGain)
     EXPECT_EQ (value (Param::micGain + 3), 2);
 }
 
-TEST_F (MicScreenTest, AnIdleTickRepaintsNothing)
+TEST_F (ChannelStripPanelTest, AnIdleTickRepaintsNothing)
 {
     auto& repaints = countRepaints();
 
@@ -447,7 +447,7 @@ TEST_F (MicScreenTest, AnIdleTickRepaintsNothing)
     EXPECT_EQ (repaints.count(), 0);
 }
 
-TEST_F (MicScreenTest, ANewSelectionRedrawsEverythingFromThatRack)
+TEST_F (ChannelStripPanelTest, ANewSelectionRedrawsEverythingFromThatRack)
 {
     setValue (Param::inputSelect + 0, 2, 3);
     setValue (Param::diGain + 0, 15, 3);
@@ -464,15 +464,15 @@ TEST_F (MicScreenTest, ANewSelectionRedrawsEverythingFromThatRack)
     EXPECT_EQ (panel.getInputRow (0).getLevel(), 3);
 }
 
-TEST_F (MicScreenTest, RefreshRunsOnItsTimerWhileVisible)
+TEST_F (ChannelStripPanelTest, RefreshRunsOnItsTimerWhileVisible)
 {
     panel.setVisible (true);
-    EXPECT_TRUE (panel.isTimerRunning (MicScreen::refreshTimer));
+    EXPECT_TRUE (panel.isTimerRunning (ChannelStripPanel::refreshTimer));
 
     setValue (Param::lineGain + 1, 40);
     setValue (Param::inputSelect + 1, 1);
     EXPECT_TRUE (UiEvents::runUntil ([this] { return knob (1, 1).isVisible() && knob (1, 1).getValue() == 1.0; }));
 
     panel.setVisible (false);
-    EXPECT_FALSE (panel.isTimerRunning (MicScreen::refreshTimer));
+    EXPECT_FALSE (panel.isTimerRunning (ChannelStripPanel::refreshTimer));
 }

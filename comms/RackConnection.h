@@ -9,11 +9,11 @@
 // Commands are sent by the slot's worker, which owns this object and is the only thread that connects,
 // sends and disconnects. connectionMade runs on the worker's thread inside connectToSocket;
 // messageReceived runs on the connection's reading thread and writes the slot's values and signalLeds.
-class COrbConnection : public BoundedInterprocessConnection
+class RackConnection : public BoundedInterprocessConnection
 {
 public:
-    COrbConnection (RackModel& model, int slot);
-    ~COrbConnection() override;
+    RackConnection (RackModel& model, int slot);
+    ~RackConnection() override;
 
     void connectionMade() override;
     void connectionLost() override;
@@ -24,5 +24,5 @@ private:
     RackModel& model;
     const int slot;
 
-    JUCE_DECLARE_NON_COPYABLE (COrbConnection)
+    JUCE_DECLARE_NON_COPYABLE (RackConnection)
 };

@@ -2,9 +2,9 @@
 
 #include "model/RackModel.h"
 #include "ui/widgets/ButtonLit.h"
-#include "ui/widgets/KVTGlyphorDisplay.h"
+#include "ui/widgets/GlyphDisplay.h"
 #include "ui/widgets/Knob.h"
-#include "ui/widgets/ledMeter.h"
+#include "ui/widgets/LedMeter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,7 +16,7 @@ class MainScreen;
 // first and change flag second; every 66 ms the panel redraws from the model whatever differs.
 // Everything runs on the message thread; the model's values are also written by the rack link's
 // threads, and a torn or late read shows for at most one tick.
-class MicScreen : public juce::Component,
+class ChannelStripPanel : public juce::Component,
                   public juce::Slider::Listener,
                   public juce::MultiTimer,
                   public juce::Button::Listener
@@ -29,8 +29,8 @@ public:
     static constexpr int buttonsPerChannel = 6;
     static constexpr int knobCount = 24;
 
-    MicScreen (MainScreen* owner, RackModel* model);
-    ~MicScreen() override;
+    ChannelStripPanel (MainScreen* owner, RackModel* model);
+    ~ChannelStripPanel() override;
 
     void resized() override;
     void setVisible (bool shouldBeVisible) override;
@@ -46,10 +46,10 @@ public:
     // The widgets, for those that look at the panel from outside (tests, the render tool).
     Knob& getKnob (int k) { return *knobs[k]; }
     ButtonLit& getButton (int i) { return *buttons[i]; }
-    KVTGlyphorDisplay& getReadout (int channel) { return *readouts[channel]; }
-    ledMeter& getInputRow (int channel) { return *inputIndicators[channel]; }
-    ledMeter& getSignalLamp (int channel) { return *signalIndicators[channel]; }
-    ledMeter& getConnector (int channel) { return *connectorPictures[channel]; }
+    GlyphDisplay& getReadout (int channel) { return *readouts[channel]; }
+    LedMeter& getInputRow (int channel) { return *inputIndicators[channel]; }
+    LedMeter& getSignalLamp (int channel) { return *signalIndicators[channel]; }
+    LedMeter& getConnector (int channel) { return *connectorPictures[channel]; }
 
 private:
     static juce::Rectangle<int> knobBounds (int channel, juce::Point<int> size);
@@ -66,13 +66,13 @@ private:
     juce::OwnedArray<Knob> knobs;
     bool fullRefresh = true;
     const juce::Point<int> knobSize;
-    juce::OwnedArray<ledMeter> inputIndicators;
-    juce::OwnedArray<ledMeter> signalIndicators;
+    juce::OwnedArray<LedMeter> inputIndicators;
+    juce::OwnedArray<LedMeter> signalIndicators;
     int pressedChannel = -1;    // channel whose input-select button is held, or -1
-    juce::OwnedArray<ledMeter> connectorPictures;
+    juce::OwnedArray<LedMeter> connectorPictures;
     const juce::Point<int> buttonSize;
-    juce::OwnedArray<KVTGlyphorDisplay> readouts;
+    juce::OwnedArray<GlyphDisplay> readouts;
     juce::OwnedArray<ButtonLit> buttons;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MicScreen)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelStripPanel)
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comms/COrbConnection.h"
+#include "comms/RackConnection.h"
 #include "model/RackModel.h"
 
 #include <juce_core/juce_core.h>
@@ -16,7 +16,7 @@
 // reconnectRequest, infoRequest, justConnected, globalsPushRequest, values[commsConnected] and the
 // model-wide actionRequest. The message thread sets the same flags; the connection's reading thread
 // writes values and signalLeds. It reads the slot's address only to copy it.
-class RackComms : public juce::Thread
+class RackLinkWorker : public juce::Thread
 {
 public:
     static constexpr int defaultStartDelayMs = 3000;
@@ -24,10 +24,10 @@ public:
     static constexpr int failingTickMs = 2000;
 
     // Starts the thread at once. The start delay is a parameter so that tests need not wait 3 s.
-    RackComms (RackModel& model, int slot, int startDelayMs = defaultStartDelayMs);
+    RackLinkWorker (RackModel& model, int slot, int startDelayMs = defaultStartDelayMs);
 
     // Stops the thread (waiting up to 10 s), then closes and deletes the connection.
-    ~RackComms() override;
+    ~RackLinkWorker() override;
 
     void run() override;
 
@@ -37,7 +37,7 @@ private:
     // stopped.
     struct RackLink
     {
-        std::unique_ptr<COrbConnection> connection;
+        std::unique_ptr<RackConnection> connection;
         RackModel& model;
         const int slot;
     };
@@ -62,5 +62,5 @@ private:
     const int slot;
     const int startDelayMs;
 
-    JUCE_DECLARE_NON_COPYABLE (RackComms)
+    JUCE_DECLARE_NON_COPYABLE (RackLinkWorker)
 };

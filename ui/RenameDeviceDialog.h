@@ -6,7 +6,7 @@
 // present name, and "Ok" and "Cancel". It ends the dialog's modal state with 1 when the user accepts
 // a name of at most nameLimit characters (the name is then in newName) and with 0 otherwise; it does
 // not talk to the device itself. Message thread only.
-class RenameDeviceScreen : public juce::Component,
+class RenameDeviceDialog : public juce::Component,
                            private juce::MultiTimer,
                            private juce::TextEditor::Listener,
                            private juce::Button::Listener
@@ -14,8 +14,8 @@ class RenameDeviceScreen : public juce::Component,
 public:
     static constexpr int nameLimit = 21;   // characters, not bytes
 
-    RenameDeviceScreen();
-    ~RenameDeviceScreen() override;
+    RenameDeviceDialog();
+    ~RenameDeviceDialog() override;
 
     // Shows the device's present name in the editor (without a change notification).
     void setCurrentName (const juce::String& name);
@@ -42,5 +42,5 @@ private:
     juce::Label newNameHeader { "newNameHeader" };
     juce::TextEditor newNameEdit { "newNameEdit" };
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RenameDeviceScreen)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RenameDeviceDialog)
 };

@@ -10,7 +10,7 @@ class MainScreen;
 
 // The process shell: reads the command line, creates the one window at start and destroys it at the
 // end. Several instances may run at once.
-class ZAR_DEVApplication : public juce::JUCEApplication
+class TarnApplication : public juce::JUCEApplication
 {
 public:
     // The top-level window: a plain component on the desktop, not resizable, that holds the main

@@ -2,7 +2,7 @@
 
 #include "model/RackModel.h"
 #include "ui/widgets/ButtonLit.h"
-#include "ui/widgets/ledMeter.h"
+#include "ui/widgets/LedMeter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,7 +14,7 @@ class MainScreen;
 // User changes go into the model (value first, rack-wide change flag second, or actionRequest);
 // every 66 ms the panel redraws from the model whatever differs. Everything runs on the message
 // thread; the shown values are also written by the rack link's threads.
-class MasterScreen : public juce::Component,
+class MasterSectionPanel : public juce::Component,
                      public juce::MultiTimer,
                      public juce::Button::Listener
 {
@@ -27,8 +27,8 @@ public:
     static constexpr int routingOfStep[] = { 0, 1, 2, 3, 4, 8, 12, 16, 32, 48, 64, 128, 192, 256, 1024 };
     static constexpr int headphoneSteps = (int) std::size (routingOfStep);
 
-    MasterScreen (MainScreen* owner, RackModel* model);
-    ~MasterScreen() override;
+    MasterSectionPanel (MainScreen* owner, RackModel* model);
+    ~MasterSectionPanel() override;
 
     void resized() override;
     void setVisible (bool shouldBeVisible) override;
@@ -40,9 +40,9 @@ public:
 
     // The widgets, for those that look at the panel from outside (tests, the render tool).
     ButtonLit& getButton (int i) { return *buttons[i]; }
-    ledMeter& getSampleRateRow() { return sampleRateRow; }
-    ledMeter& getLockLamp() { return lockLed; }
-    ledMeter& getRoutingMatrix() { return routingMatrix; }
+    LedMeter& getSampleRateRow() { return sampleRateRow; }
+    LedMeter& getLockLamp() { return lockLed; }
+    LedMeter& getRoutingMatrix() { return routingMatrix; }
 
 private:
     void refresh();
@@ -53,13 +53,13 @@ private:
     MainScreen* const owner;    // not used after construction
     RackModel* const model;
     bool fullRefresh = true;
-    ledMeter sampleRateRow;
-    ledMeter syncLed, usbLed, danteLed, adatLed;
-    ledMeter lockLed;
-    ledMeter connectionLed;
-    ledMeter routingMatrix;
+    LedMeter sampleRateRow;
+    LedMeter syncLed, usbLed, danteLed, adatLed;
+    LedMeter lockLed;
+    LedMeter connectionLed;
+    LedMeter routingMatrix;
     juce::Array<juce::Point<int>> buttonSizes;
     juce::OwnedArray<ButtonLit> buttons;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterScreen)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterSectionPanel)
 };

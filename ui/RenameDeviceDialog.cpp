@@ -1,8 +1,8 @@
-#include "discovery/RenameDeviceScreen.h"
+#include "ui/RenameDeviceDialog.h"
 
 #include "ui/DialogPresenter.h"
 
-RenameDeviceScreen::RenameDeviceScreen()
+RenameDeviceDialog::RenameDeviceDialog()
 {
     addAndMakeVisible (okButton);
     okButton.setButtonText ("Ok");
@@ -45,23 +45,23 @@ RenameDeviceScreen::RenameDeviceScreen()
     setWantsKeyboardFocus (true);
 }
 
-RenameDeviceScreen::~RenameDeviceScreen()
+RenameDeviceDialog::~RenameDeviceDialog()
 {
     stopTimer (focusTimer);
 }
 
-void RenameDeviceScreen::setCurrentName (const juce::String& name)
+void RenameDeviceDialog::setCurrentName (const juce::String& name)
 {
     newName = name;
     newNameEdit.setText (name, false);
 }
 
-void RenameDeviceScreen::paint (juce::Graphics& g)
+void RenameDeviceDialog::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xFF555555));
 }
 
-void RenameDeviceScreen::timerCallback (int timerId)
+void RenameDeviceDialog::timerCallback (int timerId)
 {
     if (timerId != focusTimer)
         return;
@@ -72,17 +72,17 @@ void RenameDeviceScreen::timerCallback (int timerId)
     newNameEdit.grabKeyboardFocus();
 }
 
-void RenameDeviceScreen::textEditorReturnKeyPressed (juce::TextEditor&)
+void RenameDeviceDialog::textEditorReturnKeyPressed (juce::TextEditor&)
 {
     accept();
 }
 
-void RenameDeviceScreen::textEditorEscapeKeyPressed (juce::TextEditor&)
+void RenameDeviceDialog::textEditorEscapeKeyPressed (juce::TextEditor&)
 {
     finish (0);
 }
 
-void RenameDeviceScreen::buttonClicked (juce::Button* button)
+void RenameDeviceDialog::buttonClicked (juce::Button* button)
 {
     if (button == &okButton)
         accept();
@@ -90,7 +90,7 @@ void RenameDeviceScreen::buttonClicked (juce::Button* button)
         finish (0);
 }
 
-void RenameDeviceScreen::accept()
+void RenameDeviceDialog::accept()
 {
     newName = newNameEdit.getText();
 
@@ -105,7 +105,7 @@ void RenameDeviceScreen::accept()
     finish (0);
 }
 
-void RenameDeviceScreen::finish (int result)
+void RenameDeviceDialog::finish (int result)
 {
     getTopLevelComponent()->exitModalState (result);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "comms/RackComms.h"
+#include "comms/RackLinkWorker.h"
 #include "model/RackModel.h"
-#include "setup/ScreenOptions.h"
-#include "ui/MasterScreen.h"
-#include "ui/MicScreen.h"
+#include "ui/SetupPanel.h"
+#include "ui/MasterSectionPanel.h"
+#include "ui/ChannelStripPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,26 +23,26 @@ public:
     static constexpr int backgroundTop = 30;
 
     // places: the networks the discovery sweeps and the folders of the settings and label files.
-    explicit MainScreen (ScreenOptions::Places places);
+    explicit MainScreen (SetupPanel::Places places);
     ~MainScreen() override;
 
     void resized() override;
     void paint (juce::Graphics&) override;
 
     RackModel& getModel() { return *model; }
-    MicScreen& getChannelPanel() { return *channelPanel; }
-    MasterScreen& getMasterPanel() { return *masterPanel; }
-    ScreenOptions& getSetupPanel() { return *setupPanel; }
+    ChannelStripPanel& getChannelPanel() { return *channelPanel; }
+    MasterSectionPanel& getMasterPanel() { return *masterPanel; }
+    SetupPanel& getSetupPanel() { return *setupPanel; }
 
 private:
     // Declaration order is construction order: the model first, then the eight rack workers (worker k
     // serves slot k), then the channel strip, master section and setup panels. The destructor stops the
     // workers first and drops the model last.
     std::unique_ptr<RackModel> model;
-    std::array<std::unique_ptr<RackComms>, rackSlotCount> workers;
-    std::unique_ptr<MicScreen> channelPanel;
-    std::unique_ptr<MasterScreen> masterPanel;
-    std::unique_ptr<ScreenOptions> setupPanel;
+    std::array<std::unique_ptr<RackLinkWorker>, rackSlotCount> workers;
+    std::unique_ptr<ChannelStripPanel> channelPanel;
+    std::unique_ptr<MasterSectionPanel> masterPanel;
+    std::unique_ptr<SetupPanel> setupPanel;
     juce::Image background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainScreen)
