@@ -1,19 +1,18 @@
 #include "app/TarnApplication.h"
 
+#include "platform/StopSignals.h"
 #include "ui/MainScreen.h"
 
 #include <iostream>
 
-TarnApplication::MainWindow::MainWindow (const juce::String&, const SweepAddresses& sweepAddresses)
+TarnApplication::MainWindow::MainWindow (const juce::String&, RackSession& session)
 {
     static_assert (windowStyleFlags == 0x1A9);
 
     setOpaque (true);
     addToDesktop (windowStyleFlags);
 
-    SetupPanel::Places places;
-    places.discovery.localAddresses = sweepAddresses.provider();
-    mainScreen = std::make_shared<MainScreen> (std::move (places));
+    mainScreen = std::make_shared<MainScreen> (session);
     content = mainScreen.get();
     content->setVisible (true);
     addAndMakeVisible (content);
@@ -55,10 +54,19 @@ void TarnApplication::initialise (const juce::String&)
     }
 
     sweepAddresses = parsed.addresses;
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), sweepAddresses);
+
+    // Asked to end by a signal, the application stops as when its window is closed.
+    StopSignals::watch ([] { juce::MessageManager::callAsync ([] { juce::JUCEApplication::quit(); }); });
+
+    RackSession::Places places;
+    places.discovery.localAddresses = sweepAddresses.provider();
+    session = std::make_unique<RackSession> (std::move (places));
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *session);
 }
 
 void TarnApplication::shutdown()
 {
+    // The window and its panels first; the session (workers, discovery, settings) after them.
     mainWindow.reset();
+    session.reset();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "comms/RackLinkWorker.h"
-#include "model/RackModel.h"
+#include "session/RackSession.h"
 #include "ui/SetupPanel.h"
 #include "ui/MasterSectionPanel.h"
 #include "ui/ChannelStripPanel.h"
@@ -11,10 +10,9 @@
 #include <array>
 #include <memory>
 
-// The window's single content component. It owns everything that lives as long as the window: the
-// shared rack model, the eight rack workers and the three panels. Construction and destruction run on
-// the message thread; the destructor stops the workers first and drops the model last, so no worker
-// thread or panel timer can touch a destroyed model.
+// The window's single content component: the channel strip, master section and setup panels over the
+// front-panel picture, all showing and editing the one rack session, which outlives them. Message
+// thread only.
 class MainScreen : public juce::Component
 {
 public:
@@ -22,24 +20,19 @@ public:
     static constexpr int height = 338;
     static constexpr int backgroundTop = 30;
 
-    // places: the networks the discovery sweeps and the folders of the settings and label files.
-    explicit MainScreen (SetupPanel::Places places);
+    explicit MainScreen (RackSession& session);
     ~MainScreen() override;
 
     void resized() override;
     void paint (juce::Graphics&) override;
 
-    RackModel& getModel() { return *model; }
+    RackModel& getModel() { return session.model(); }
     ChannelStripPanel& getChannelPanel() { return *channelPanel; }
     MasterSectionPanel& getMasterPanel() { return *masterPanel; }
     SetupPanel& getSetupPanel() { return *setupPanel; }
 
 private:
-    // Declaration order is construction order: the model first, then the eight rack workers (worker k
-    // serves slot k), then the channel strip, master section and setup panels. The destructor stops the
-    // workers first and drops the model last.
-    std::unique_ptr<RackModel> model;
-    std::array<std::unique_ptr<RackLinkWorker>, rackSlotCount> workers;
+    RackSession& session;
     std::unique_ptr<ChannelStripPanel> channelPanel;
     std::unique_ptr<MasterSectionPanel> masterPanel;
     std::unique_ptr<SetupPanel> setupPanel;

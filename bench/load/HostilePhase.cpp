@@ -56,7 +56,7 @@ namespace
             : watcher ([this, &model] {
                   while (! stopped)
                   {
-                      if (model.racks[hostileSlot].values[Param::lineGain] == 127)
+                      if (model.rack (hostileSlot).values[Param::lineGain] == 127)
                           seen = true;
                       std::this_thread::sleep_for (std::chrono::milliseconds (1));
                   }

@@ -84,7 +84,7 @@ void runLaunchIdleClose (const RunOptions& options, Report& report)
             shownAt = end;
     });
 
-    const auto& firstValue = session.model().racks[0].values[Param::micGain];
+    const auto& firstValue = session.model().rack (0).values[Param::micGain];
     double firstReportAt = 0;
     const bool reported = waitFor ([&] { return firstValue == emulatorStartMicGain; }, 20000, 1);
     firstReportAt = steadySeconds();

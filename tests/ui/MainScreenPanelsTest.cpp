@@ -6,7 +6,8 @@
 
 TEST (MainScreenPanels, ChannelStripThenMasterSectionAtTheirBoundsWithTheirTimersRunning)
 {
-    MainScreen screen (placesWithoutRacks());
+    RackSession session (placesWithoutRacks());
+    MainScreen screen (session);
     auto& channel = screen.getChannelPanel();
     auto& master = screen.getMasterPanel();
 
@@ -22,7 +23,8 @@ TEST (MainScreenPanels, ChannelStripThenMasterSectionAtTheirBoundsWithTheirTimer
 
 TEST (MainScreenPanels, TheSetupPanelCoversTheWindowBehindTheFrontPanels)
 {
-    MainScreen screen (placesWithoutRacks());
+    RackSession session (placesWithoutRacks());
+    MainScreen screen (session);
     auto& setup = screen.getSetupPanel();
 
     EXPECT_EQ (setup.getBounds(), juce::Rectangle<int> (0, 0, 1185, 337));
@@ -36,15 +38,16 @@ TEST (MainScreenPanels, TheSetupPanelCoversTheWindowBehindTheFrontPanels)
 
 TEST (MainScreenPanels, PanelsShowTheSpareRecordAtStart)
 {
-    MainScreen screen (placesWithoutRacks());
+    RackSession session (placesWithoutRacks());
+    MainScreen screen (session);
     auto& channel = screen.getChannelPanel();
 
     // Let the panels' own timers run their first refresh.
     const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (screen.getModel().channelPanelRefresh != 0 && juce::Time::getMillisecondCounter() < deadline)
+    while (screen.getModel().panelRefreshRequested() && juce::Time::getMillisecondCounter() < deadline)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
-    ASSERT_EQ (screen.getModel().channelPanelRefresh, 0);
+    ASSERT_FALSE (screen.getModel().panelRefreshRequested());
 
     for (int c = 0; c < channelCount; ++c)
     {

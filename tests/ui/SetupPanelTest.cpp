@@ -2,6 +2,7 @@
 
 #include "setup/Settings.h"
 #include "support/ComponentSearch.h"
+#include "support/ModelSteps.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDataFolder.h"
 
@@ -9,16 +10,17 @@
 
 namespace
 {
-    struct SetupPanel : testing::Test
+    struct SetupPanelTest : testing::Test
     {
         juce::File dataFolder = emptyDataFolder();
         RecordingPresenter presenter;
         juce::Component owner;
-        RackModel model;
-        std::unique_ptr<SetupPanel> panel = std::make_unique<SetupPanel> (&owner, &model, placesWithoutRacks());
+        std::unique_ptr<RackSession> session = std::make_unique<RackSession> (placesWithoutRacks());
+        RackModel& model = session->model();
+        std::unique_ptr<SetupPanel> panel = std::make_unique<SetupPanel> (&owner, *session);
 
-        // The network panel's sweep (of nothing) ends at once; its refresh, which resets the slot tables
-        // and the selection, comes at its first tick. The tests set their own tables after it.
+        // The session's sweep (of nothing) ends at once; its refresh, which resets the slot tables and
+        // the selection, comes at its first look. The tests set their own tables after it.
         void SetUp() override
         {
             ASSERT_TRUE (runLoopUntil ([this] {
@@ -44,22 +46,22 @@ namespace
             const char* names[] = { "Rack 12", "Rack 3x", "Studio" };
             for (int s = 0; s < 3; ++s)
             {
-                model.racks[s].deviceName = names[s];
-                model.racks[s].macAddress = "00:00:00:00:00:1" + juce::String (s);
-                model.slotOfEntry[s] = s;
-                model.discoveryIndex[s] = s;
+                model.user().texts (s).deviceName = names[s];
+                model.user().texts (s).macAddress = "00:00:00:00:00:1" + juce::String (s);
+                model.user().setSlotOfEntry (s, s);
+                model.user().setDiscoveryIndex (s, s);
             }
-            model.entryOfButton[0] = 1;
-            model.entryOfButton[1] = 0;
-            model.entryOfButton[2] = 2;
-            model.rackCount = 3;
-            model.selectedRack = 0;
+            model.user().setButtonEntry (0, 1);
+            model.user().setButtonEntry (1, 0);
+            model.user().setButtonEntry (2, 2);
+            model.user().setRackCount (3);
+            model.user().selectRack (0);
         }
 
         void selectRack (int rack)
         {
-            model.selectedRack = rack;
-            runLoopUntil ([&] { return nameField (0).getText() == model.racks[rack].channelLabel[0]; });
+            model.user().selectRack (rack);
+            runLoopUntil ([&] { return nameField (0).getText() == model.rack (rack).channelLabel[0]; });
         }
     };
 
@@ -72,7 +74,7 @@ namespace
     };
 }
 
-TEST_F (SetupPanel, TopButtonsSitAtTheirPlacesInTheirColours)
+TEST_F (SetupPanelTest, TopButtonsSitAtTheirPlacesInTheirColours)
 {
     const Bounds table[] = {
         { "Save", 0, { 999, 2, 41, 26 }, 0xff8b0000, 0xffffffff },
@@ -98,7 +100,7 @@ TEST_F (SetupPanel, TopButtonsSitAtTheirPlacesInTheirColours)
         EXPECT_FALSE (rackButton->isVisible());
 }
 
-TEST_F (SetupPanel, FieldsAndStoreLabelAreBuiltAsTheBottomStrip)
+TEST_F (SetupPanelTest, FieldsAndStoreLabelAreBuiltAsTheBottomStrip)
 {
     for (int c = 0; c < channelCount; ++c)
     {
@@ -129,7 +131,7 @@ TEST_F (SetupPanel, FieldsAndStoreLabelAreBuiltAsTheBottomStrip)
     EXPECT_EQ (panel->getChildren().getFirst(), &storeLabel);   // behind its siblings
 }
 
-TEST_F (SetupPanel, RackButtonsFollowTheAssignedRacksAndSelectOnMouseDown)
+TEST_F (SetupPanelTest, RackButtonsFollowTheAssignedRacksAndSelectOnMouseDown)
 {
     assignThreeRacks();
     ASSERT_TRUE (runLoopUntil ([&] { return button ("Rack", 2).isVisible(); }));
@@ -144,16 +146,16 @@ TEST_F (SetupPanel, RackButtonsFollowTheAssignedRacksAndSelectOnMouseDown)
     EXPECT_EQ (button ("Rack", 1).findColour (juce::TextButton::buttonColourId), juce::Colour (0xff2f5779));
     EXPECT_EQ (button ("Rack", 0).findColour (juce::TextButton::buttonColourId), juce::Colour (0xff2f3844));
 
-    model.channelPanelRefresh = 0;
+    model.user().takePanelRefresh();
     auto& first = button ("Rack", 0);
     pressMouse (first);   // acts on the press, before any release
-    EXPECT_EQ (model.selectedRack, 1);
-    EXPECT_EQ (model.channelPanelRefresh, 1);
-    model.selectedRack = 0;
+    EXPECT_EQ (model.selectedRack(), 1);
+    EXPECT_TRUE (model.panelRefreshRequested());
+    model.user().selectRack (0);
     releaseMouse (first);   // the release does not act again
     runLoopFor (50);
-    EXPECT_EQ (model.selectedRack, 0);
-    model.selectedRack = 1;
+    EXPECT_EQ (model.selectedRack(), 0);
+    model.user().selectRack (1);
 
     EXPECT_TRUE (runLoopUntil ([&] {
         return first.findColour (juce::TextButton::buttonColourId) == juce::Colour (0xff2f5779);
@@ -161,13 +163,13 @@ TEST_F (SetupPanel, RackButtonsFollowTheAssignedRacksAndSelectOnMouseDown)
     EXPECT_EQ (button ("Rack", 1).findColour (juce::TextButton::buttonColourId), juce::Colour (0xff2f3844));
 
     // After a pass that assigned nothing the buttons hide again.
-    model.rackCount = 0;
+    model.user().setRackCount (0);
     for (int n = 0; n < rackIndexCount; ++n)
-        model.entryOfButton[n] = -1;
+        model.user().setButtonEntry (n, -1);
     EXPECT_TRUE (runLoopUntil ([&] { return ! button ("Rack", 0).isVisible(); }));
 }
 
-TEST_F (SetupPanel, NameAndNotesTextIsValidated)
+TEST_F (SetupPanelTest, NameAndNotesTextIsValidated)
 {
     struct Case
     {
@@ -203,7 +205,7 @@ TEST_F (SetupPanel, NameAndNotesTextIsValidated)
             SCOPED_TRACE ((notes ? "notes: " : "name: ") + text.quoted());
             presenter.messageBoxes.clear();
             auto& field = notes ? notesField (3) : nameField (3);
-            auto& stored = notes ? model.racks[2].channelNotes[3] : model.racks[2].channelLabel[3];
+            auto& stored = notes ? model.user().texts (2).channelNotes[3] : model.user().texts (2).channelLabel[3];
             stored = "Before";
             field.setText ("Before", juce::dontSendNotification);
 
@@ -229,21 +231,21 @@ TEST_F (SetupPanel, NameAndNotesTextIsValidated)
 
             // Labels and notes are never sent to a rack.
             for (int k = 0; k < rackIndexCount; ++k)
-                EXPECT_EQ (model.changeFlags[2][k], 0);
+                EXPECT_EQ (model.changeFlag (2, k), 0);
         }
     }
 }
 
-TEST_F (SetupPanel, EditsWithoutASelectedRackAreNeitherStoredNorRevertedUntilTheNextSelection)
+TEST_F (SetupPanelTest, EditsWithoutASelectedRackAreNeitherStoredNorRevertedUntilTheNextSelection)
 {
     ASSERT_TRUE (runLoopUntil ([&] { return nameField (0).isEnabled(); }));
     typeIntoLabel (nameField (0), "Rack 1 bad");
     EXPECT_EQ (nameField (0).getText(), "Rack 1 bad");
     EXPECT_TRUE (presenter.messageBoxes.empty());
     for (int r = 0; r < rackIndexCount; ++r)
-        EXPECT_NE (model.racks[r].channelLabel[0], "Rack 1 bad");
+        EXPECT_NE (model.rack (r).channelLabel[0], "Rack 1 bad");
 
-    model.racks[1].channelLabel[0] = "Snare";
+    model.user().texts (1).channelLabel[0] = "Snare";
     selectRack (1);
     EXPECT_EQ (nameField (0).getText(), "Snare");
     EXPECT_EQ (notesField (0).getText(), "Notes/Comments");
@@ -252,32 +254,32 @@ TEST_F (SetupPanel, EditsWithoutASelectedRackAreNeitherStoredNorRevertedUntilThe
     EXPECT_EQ (nameField (0).getText(), "");
 }
 
-TEST_F (SetupPanel, LockTogglesTheSelectedRackOrOnlyTheSpareRecord)
+TEST_F (SetupPanelTest, LockTogglesTheSelectedRackOrOnlyTheSpareRecord)
 {
     auto& lock = button ("Lock");
 
     lock.triggerClick();
-    ASSERT_TRUE (runLoopUntil ([&] { return model.racks[noRack].values[Param::unitLock] == 1; }));
-    EXPECT_EQ (model.changeFlags[noRack][rackWideFlag], 1);
+    ASSERT_TRUE (runLoopUntil ([&] { return model.rack (noRack).values[Param::unitLock] == 1; }));
+    EXPECT_EQ (model.changeFlag (noRack, rackWideFlag), 1);
     for (int s = 0; s < rackSlotCount; ++s)
     {
-        EXPECT_EQ (model.racks[s].values[Param::unitLock], 0);
+        EXPECT_EQ (model.rack (s).values[Param::unitLock], 0);
         for (int k = 0; k < rackIndexCount; ++k)
-            EXPECT_EQ (model.changeFlags[s][k], 0);
+            EXPECT_EQ (model.changeFlag (s, k), 0);
     }
 
-    model.selectedRack = 2;
+    model.user().selectRack (2);
     lock.triggerClick();
-    ASSERT_TRUE (runLoopUntil ([&] { return model.racks[2].values[Param::unitLock] == 1; }));
-    EXPECT_EQ (model.changeFlags[2][rackWideFlag], 1);
+    ASSERT_TRUE (runLoopUntil ([&] { return model.rack (2).values[Param::unitLock] == 1; }));
+    EXPECT_EQ (model.changeFlag (2, rackWideFlag), 1);
 
-    model.changeFlags[2][rackWideFlag] = 0;
+    ModelSteps::sendPendingChanges (model, 2);
     lock.triggerClick();
-    ASSERT_TRUE (runLoopUntil ([&] { return model.racks[2].values[Param::unitLock] == 0; }));
-    EXPECT_EQ (model.changeFlags[2][rackWideFlag], 1);
+    ASSERT_TRUE (runLoopUntil ([&] { return model.rack (2).values[Param::unitLock] == 0; }));
+    EXPECT_EQ (model.changeFlag (2, rackWideFlag), 1);
 }
 
-TEST_F (SetupPanel, SetupOpensTheNetworkPanelInADialogThatDoesNotOwnIt)
+TEST_F (SetupPanelTest, SetupOpensTheNetworkPanelInADialogThatDoesNotOwnIt)
 {
     for (int i = 0; i < 2; ++i)
         button ("Setup").triggerClick();
@@ -296,29 +298,29 @@ TEST_F (SetupPanel, SetupOpensTheNetworkPanelInADialogThatDoesNotOwnIt)
     }
 }
 
-TEST_F (SetupPanel, EverySlotIsAskedForItsStateEverySecond)
+TEST_F (SetupPanelTest, EverySlotIsAskedForItsStateEverySecond)
 {
     EXPECT_TRUE (runLoopUntil ([&] {
         for (int s = 0; s < rackSlotCount; ++s)
-            if (model.infoRequest[s] == 0)
+            if (model.pollRequested (s) == 0)
                 return false;
         return true;
     }));
-    EXPECT_EQ (model.infoRequest[noRack], 0);
+    EXPECT_EQ (model.pollRequested (noRack), 0);
 }
 
-TEST_F (SetupPanel, RacksConnectingWithinTwoSecondsArePushedTogether)
+TEST_F (SetupPanelTest, RacksConnectingWithinTwoSecondsArePushedTogether)
 {
-    model.justConnected[0] = 1;
+    model.worker (0).markNewConnection();
     runLoopFor (300);
-    model.justConnected[3] = 1;
+    model.worker (3).markNewConnection();
 
-    ASSERT_TRUE (runLoopUntil ([&] { return model.globalsPushRequest[0] == 1; }, 10000));
-    EXPECT_EQ (model.globalsPushRequest[3], 1);
-    EXPECT_EQ (model.justConnected[0], 0);
-    EXPECT_EQ (model.justConnected[3], 0);
+    ASSERT_TRUE (runLoopUntil ([&] { return model.rackWidePushRequested (0) == 1; }, 10000));
+    EXPECT_EQ (model.rackWidePushRequested (3), 1);
+    EXPECT_EQ (model.justConnected (0), 0);
+    EXPECT_EQ (model.justConnected (3), 0);
     for (int s : { 1, 2, 4, 5, 6, 7 })
-        EXPECT_EQ (model.globalsPushRequest[s], 0);
+        EXPECT_EQ (model.rackWidePushRequested (s), 0);
 }
 
 namespace
@@ -329,9 +331,10 @@ namespace
     }
 }
 
-TEST_F (SetupPanel, SettingsAreReadAtConstructionAndWrittenAtDestruction)
+TEST_F (SetupPanelTest, SettingsAreReadAtConstructionAndWrittenAtDestruction)
 {
     panel.reset();
+    session.reset();
     emptyDataFolder();
     {
         auto file = settingsFile();
@@ -341,21 +344,23 @@ TEST_F (SetupPanel, SettingsAreReadAtConstructionAndWrittenAtDestruction)
         ASSERT_TRUE (file->save());
     }
 
-    RackModel fresh;
-    panel = std::make_unique<SetupPanel> (&owner, &fresh, placesWithoutRacks());
-    EXPECT_EQ (fresh.savedMacAddress[2], "00:1b:2c:0a:ff:07");
-    EXPECT_EQ (fresh.savedMacAddress[0], "");
-    EXPECT_EQ (fresh.racks[3].values[Param::unitLock], 1);
-    EXPECT_EQ (fresh.racks[4].values[Param::unitLock], 'x' - '0');
-    EXPECT_EQ (fresh.changeFlags[3][rackWideFlag], 0);   // the lock goes out with the push after connecting
+    session = std::make_unique<RackSession> (placesWithoutRacks());
+    auto& fresh = session->model();
+    panel = std::make_unique<SetupPanel> (&owner, *session);
+    EXPECT_EQ (fresh.savedMacAddress (2), "00:1b:2c:0a:ff:07");
+    EXPECT_EQ (fresh.savedMacAddress (0), "");
+    EXPECT_EQ (fresh.rack (3).values[Param::unitLock], 1);
+    EXPECT_EQ (fresh.rack (4).values[Param::unitLock], 'x' - '0');
+    EXPECT_EQ (fresh.changeFlag (3, rackWideFlag), 0);   // the lock goes out with the push after connecting
 
     // At the end: the assigned slot's MAC, "not present" for the others, every lock.
-    fresh.discoveryIndex[1] = 0;
-    fresh.racks[1].macAddress = "00:11:22:33:44:55";
-    fresh.racks[1].values[Param::unitLock] = 1;
-    fresh.racks[5].macAddress = "00:11:22:33:44:66";   // a slot no longer assigned
-    fresh.racks[3].values[Param::unitLock] = 0;
+    fresh.user().setDiscoveryIndex (1, 0);
+    fresh.user().texts (1).macAddress = "00:11:22:33:44:55";
+    fresh.user().toggleLock (1);
+    fresh.user().texts (5).macAddress = "00:11:22:33:44:66";   // a slot no longer assigned
+    fresh.user().toggleLock (3);
     panel.reset();
+    session.reset();
 
     auto file = settingsFile();
     EXPECT_EQ (file->getValue ("Mac1"), "00:11:22:33:44:55");
@@ -365,11 +370,11 @@ TEST_F (SetupPanel, SettingsAreReadAtConstructionAndWrittenAtDestruction)
         EXPECT_EQ (file->getValue ("Mac" + juce::String (n)), "not present") << n;
 }
 
-TEST_F (SetupPanel, SaveWritesTheStoreThroughTheFileChooserAndNamesIt)
+TEST_F (SetupPanelTest, SaveWritesTheStoreThroughTheFileChooserAndNamesIt)
 {
     TemporaryFolder documents;
     const auto target = documents.folder.getChildFile ("Friday Show.bin");
-    model.racks[0].macAddress = "00:11:22:33:44:55";
+    model.user().texts (0).macAddress = "00:11:22:33:44:55";
 
     // Cancelled: nothing happens.
     button ("Save").triggerClick();
@@ -392,7 +397,7 @@ TEST_F (SetupPanel, SaveWritesTheStoreThroughTheFileChooserAndNamesIt)
     EXPECT_EQ (presenter.fileRequests[2].startAt, target);
 }
 
-TEST_F (SetupPanel, AFailedSaveIsReportedNotNamed)
+TEST_F (SetupPanelTest, AFailedSaveIsReportedNotNamed)
 {
     TemporaryFolder documents;
     presenter.chosenFile = documents.folder.getChildFile ("missing folder").getChildFile ("Show.bin");
@@ -410,21 +415,21 @@ TEST_F (SetupPanel, AFailedSaveIsReportedNotNamed)
     EXPECT_EQ (presenter.fileRequests[1].startAt, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
 }
 
-TEST_F (SetupPanel, LoadAppliesTheStoreAndShowsTheSelectedRacksTexts)
+TEST_F (SetupPanelTest, LoadAppliesTheStoreAndShowsTheSelectedRacksTexts)
 {
     TemporaryFolder documents;
     const auto store = documents.folder.getChildFile ("Matinee.bin");
     {
         RackModel saved;
-        saved.racks[4].macAddress = "00:11:22:33:44:55";
-        saved.racks[4].channelLabel[2] = "Kick In";
-        saved.racks[4].channelNotes[2] = "Beta 91";
-        saved.racks[4].values[Param::micGain + 2] = 42;
+        saved.user().texts (4).macAddress = "00:11:22:33:44:55";
+        saved.user().texts (4).channelLabel[2] = "Kick In";
+        saved.user().texts (4).channelNotes[2] = "Beta 91";
+        saved.reports (4).applyReported (Param::micGain + 2, 42);
         ASSERT_TRUE (StoreFile::write (saved, store));
     }
 
-    model.racks[1].macAddress = "00:11:22:33:44:55";
-    model.selectedRack = 1;
+    model.user().texts (1).macAddress = "00:11:22:33:44:55";
+    model.user().selectRack (1);
     ASSERT_TRUE (runLoopUntil ([&] { return nameField (2).getText() == "Channel 3"; }));
     waitForTheFirstLabelFilesTick();
 
@@ -437,11 +442,11 @@ TEST_F (SetupPanel, LoadAppliesTheStoreAndShowsTheSelectedRacksTexts)
     EXPECT_EQ (presenter.fileRequests[0].startAt, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
 
     EXPECT_EQ (storeLabel().getText(), "Last Loaded Store:\nMatinee");
-    EXPECT_EQ (model.racks[1].channelLabel[2], "Kick In");
+    EXPECT_EQ (model.rack (1).channelLabel[2], "Kick In");
     EXPECT_EQ (nameField (2).getText(), "Kick In");
     EXPECT_EQ (notesField (2).getText(), "Beta 91");
-    EXPECT_EQ (model.racks[1].values[Param::micGain + 2], 42);
-    EXPECT_EQ (model.changeFlags[1][2], 1);
+    EXPECT_EQ (model.rack (1).values[Param::micGain + 2], 42);
+    EXPECT_EQ (model.changeFlag (1, 2), 1);
     EXPECT_TRUE (presenter.messageBoxes.empty());
 
     // The changed labels reach the rack's label file within about a second.
@@ -449,7 +454,7 @@ TEST_F (SetupPanel, LoadAppliesTheStoreAndShowsTheSelectedRacksTexts)
     ASSERT_TRUE (runLoopUntil ([&] { return labelFile.loadFileAsString().contains ("L2=Kick In\r\nN2=Beta 91\r\n"); }));
 }
 
-TEST_F (SetupPanel, AFailedLoadIsReportedForTwoAndAHalfSeconds)
+TEST_F (SetupPanelTest, AFailedLoadIsReportedForTwoAndAHalfSeconds)
 {
     TemporaryFolder documents;
     presenter.chosenFile = documents.folder.getChildFile ("not a store.bin");
@@ -460,21 +465,21 @@ TEST_F (SetupPanel, AFailedLoadIsReportedForTwoAndAHalfSeconds)
     EXPECT_TRUE (runLoopUntil ([&] { return storeLabel().getText() == " "; }, 10000));
 }
 
-TEST_F (SetupPanel, ARacksLabelFileIsLoadedWhenItsMacAddressFirstShowsUp)
+TEST_F (SetupPanelTest, ARacksLabelFileIsLoadedWhenItsMacAddressFirstShowsUp)
 {
     {
         RackModel earlier;
-        earlier.racks[0].macAddress = "00:11:22:33:44:77";
-        earlier.racks[0].channelLabel[5] = "Overhead L";
+        earlier.user().texts (0).macAddress = "00:11:22:33:44:77";
+        earlier.user().texts (0).channelLabel[5] = "Overhead L";
         ASSERT_TRUE (RackLabelFile (Platform::dataFolder()).saveRackFile (earlier, 0));
     }
 
-    model.selectedRack = 6;
+    model.user().selectRack (6);
     ASSERT_TRUE (runLoopUntil ([&] { return nameField (5).getText() == "Channel 6"; }));
-    model.racks[6].macAddress = "00:11:22:33:44:77";
+    model.user().texts (6).macAddress = "00:11:22:33:44:77";
 
     ASSERT_TRUE (runLoopUntil ([&] { return nameField (5).getText() == "Overhead L"; }));
-    EXPECT_EQ (model.racks[6].channelLabel[5], "Overhead L");
+    EXPECT_EQ (model.rack (6).channelLabel[5], "Overhead L");
 }
 
 // Keyboard focus needs a real window: run by the ui_on_display test under Xvfb, skipped elsewhere.
@@ -485,9 +490,9 @@ TEST (SetupPanelOnDisplay, TabStopsAtTheEndsOfTheFieldRow)
 
     emptyDataFolder();
     RecordingPresenter presenter;
-    RackModel model;
+    RackSession session (placesWithoutRacks());
     juce::Component window;
-    SetupPanel panel (&window, &model, placesWithoutRacks());
+    SetupPanel panel (&window, session);
     panel.setBounds (0, 0, 1185, 337);
     window.setSize (1185, 337);
     window.addAndMakeVisible (panel);
@@ -498,7 +503,7 @@ TEST (SetupPanelOnDisplay, TabStopsAtTheEndsOfTheFieldRow)
     ASSERT_TRUE (runLoopUntil ([&] {   // the network panel's first refresh resets the selection
         return findChild<juce::TextButton> (panel.getNetworkPanel(), "Rescan")->getButtonText() == "Scan Network";
     }));
-    model.selectedRack = 0;
+    session.edits().selectRack (0);
     runLoopFor (200);
 
     struct Case
@@ -545,9 +550,9 @@ TEST (SetupPanelOnDisplay, TheSetupDialogReturnsAtOnceAndLeavesThePanelAlive)
         GTEST_SKIP() << "needs a real display (ctest -R ui_on_display)";
 
     emptyDataFolder();
-    RackModel model;
+    RackSession session (placesWithoutRacks());
     juce::Component owner;
-    auto panel = std::make_unique<SetupPanel> (&owner, &model, placesWithoutRacks());
+    auto panel = std::make_unique<SetupPanel> (&owner, session);
     auto& options = panel->getNetworkPanel();
     ASSERT_TRUE (runLoopUntil ([&] { return findChild<juce::TextButton> (options, "Rescan")->getButtonText() == "Scan Network"; }));
 

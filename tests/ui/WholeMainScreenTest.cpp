@@ -32,32 +32,34 @@ TEST (WholeMainScreen, TheRememberedRackComesBackLockedWithItsLabels)
         ASSERT_TRUE (settings.save());
 
         RackModel earlier;
-        earlier.racks[0].macAddress = rememberedMac;
-        earlier.racks[0].channelLabel[0] = "Kick In";
-        earlier.racks[0].channelNotes[0] = "Beta 91";
+        auto& texts = earlier.user().texts (0);
+        texts.macAddress = rememberedMac;
+        texts.channelLabel[0] = "Kick In";
+        texts.channelNotes[0] = "Beta 91";
         ASSERT_TRUE (RackLabelFile (data.folder).saveRackFile (earlier, 0));
     }
     const auto labelFile = RackLabelFile (data.folder).fileFor (rememberedMac);
 
-    SetupPanel::Places places;
+    RackSession::Places places;
     places.discovery.localAddresses = [] { return std::vector<juce::String> { "127.0.93.1" }; };
     places.dataFolder = data.folder;
     places.earlierDataFolder = data.folder.getChildFile ("earlier");
 
     RecordingPresenter presenter;
-    auto screen = std::make_unique<MainScreen> (places);
+    auto session = std::make_unique<RackSession> (places);
+    auto screen = std::make_unique<MainScreen> (*session);
     auto& model = screen->getModel();
     auto& setup = screen->getSetupPanel();
 
     // At start the remembered rack is ticked by itself and takes slot 0; its worker connects.
-    ASSERT_TRUE (runLoopUntil ([&] { return model.rackCount == 1; }, 20000));
-    EXPECT_EQ (model.racks[0].macAddress, rememberedMac);
-    EXPECT_EQ (model.racks[0].address.get(), rememberedAddress);
-    EXPECT_EQ (model.selectedRack, 0);
+    ASSERT_TRUE (runLoopUntil ([&] { return model.rackCount() == 1; }, 20000));
+    EXPECT_EQ (model.rack (0).macAddress, rememberedMac);
+    EXPECT_EQ (model.rack (0).address.get(), rememberedAddress);
+    EXPECT_EQ (model.selectedRack(), 0);
     for (auto* row : findAllChildren<juce::ToggleButton> (setup.getNetworkPanel(), "Ctrl Me"))
         EXPECT_EQ (row->getToggleState(), row->isVisible() && row->getButtonText() == "Rack 12") << row->getButtonText();
 
-    ASSERT_TRUE (runLoopUntil ([&] { return model.racks[0].values[Param::commsConnected] == 1; }, 20000));
+    ASSERT_TRUE (runLoopUntil ([&] { return model.rack (0).values[Param::commsConnected] == 1; }, 20000));
     // The rack buttons follow on the setup panel's own timer.
     auto& rackButton = *findChild<juce::TextButton> (setup, "Rack");
     EXPECT_TRUE (runLoopUntil ([&] { return rackButton.isVisible() && rackButton.getButtonText() == "Rack 12"; }, 5000))
@@ -99,12 +101,13 @@ TEST (WholeMainScreen, TheRememberedRackComesBackLockedWithItsLabels)
     // A changed label reaches the label file within about a second.
     auto& snareName = *findChild<juce::Label> (setup, "newChName 1");
     typeIntoLabel (snareName, "Snare Top");
-    EXPECT_EQ (model.racks[0].channelLabel[1], "Snare Top");
+    EXPECT_EQ (model.rack (0).channelLabel[1], "Snare Top");
     EXPECT_TRUE (runLoopUntil ([&] { return labelFile.loadFileAsString().contains ("L1=Snare Top\r\n"); }, 3000));
     EXPECT_TRUE (labelFile.loadFileAsString().contains ("L0=Kick In\r\nN0=Beta 91\r\n"));
 
     // At the end the settings hold the rack's MAC, its lock, and "not present" for the other slots.
     screen.reset();
+    session.reset();
     juce::PropertiesFile settings (Settings::optionsFor (data.folder));
     EXPECT_EQ (settings.getValue ("Mac0"), rememberedMac);
     EXPECT_EQ (settings.getValue ("Lock0"), "1");
