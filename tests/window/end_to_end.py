@@ -747,7 +747,7 @@ def enter_private_network():
             probe = subprocess.run([*unshare, "ip", "link", "set", "lo", "up"], capture_output=True)
             if probe.returncode == 0:
                 os.environ["TARN_E2E_PRIVATE_NETWORK"] = "1"
-                os.execvp(unshare[0], [*unshare, sys.executable, os.path.abspath(__file__), *sys.argv[1:]])
+                os.execvp(unshare[0], [*unshare, sys.executable, os.path.abspath(sys.argv[0]), *sys.argv[1:]])
     return False
 
 
