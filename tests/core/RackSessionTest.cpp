@@ -91,6 +91,13 @@ TEST_F (RackSessionTest, DrivesTwoRacksWithoutAWindow)
     const int slotA = slotOf (addressA), slotB = slotOf (addressB);
     ASSERT_GE (slotA, 0);
     ASSERT_GE (slotB, 0);
+
+    // The racks now controlled are remembered at once, while the session runs.
+    const auto settingsFile = dataFolder.getFile().getChildFile ("Tarn2260ZARapp.settings");
+    EXPECT_TRUE (runLoopUntil ([&] {
+        const auto text = settingsFile.loadFileAsString();
+        return text.contains ("02:5a:00:00:94:0b") && text.contains ("02:5a:00:00:94:0c");
+    }, 5000)) << settingsFile.loadFileAsString();
     ASSERT_TRUE (runLoopUntil ([&] {
         return model.rack (slotA).values[Param::commsConnected] == 1 && model.rack (slotB).values[Param::commsConnected] == 1;
     }));
@@ -127,4 +134,33 @@ TEST_F (RackSessionTest, DrivesTwoRacksWithoutAWindow)
     EXPECT_EQ (model.rack (slotA).values[Param::micGain + 2], 40);
     EXPECT_EQ (model.rack (slotB).values[Param::phantom + 0], 1);
     EXPECT_EQ (model.rack (slotB).values[Param::micGain + 6], 16);
+}
+
+// A label-file save that fails (here: a file stands where the data folder should be) is tried again at
+// every pass until it succeeds, so the edit is not lost.
+TEST (RackSession, AFailedLabelFileSaveIsTriedAgain)
+{
+    const juce::TemporaryFile scratch;
+    const auto dataFolder = scratch.getFile().getChildFile ("data");
+    ASSERT_TRUE (scratch.getFile().createDirectory());
+    ASSERT_TRUE (dataFolder.replaceWithText ("in the way"));
+
+    RackSession::Places places;
+    places.discovery.localAddresses = [] { return std::vector<juce::String>(); };
+    places.dataFolder = dataFolder;
+    places.earlierDataFolder = dataFolder;
+    auto session = std::make_unique<RackSession> (std::move (places));
+
+    const juce::String mac = "02:5a:00:00:95:07";
+    session->edits().texts (3).macAddress = mac;
+    runLoopUntil ([] { return false; }, 1200);   // the first pass only notes the texts
+    session->edits().texts (3).channelLabel[4] = "Overhead R";
+    runLoopUntil ([] { return false; }, 2200);   // two passes that fail
+
+    ASSERT_TRUE (dataFolder.deleteFile());
+    const auto labelFile = RackLabelFile (dataFolder).fileFor (mac);
+    EXPECT_TRUE (runLoopUntil ([&] { return labelFile.loadFileAsString().contains ("L4=Overhead R\r\n"); }, 5000));
+
+    session.reset();
+    scratch.getFile().deleteRecursively();
 }
