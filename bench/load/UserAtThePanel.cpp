@@ -88,7 +88,7 @@ UserAtThePanel::Delivery UserAtThePanel::waitForDelivery (
     Delivery delivery;
     delivery.made = (int) expected.size();
 
-    waitFor ([&] {
+    waitUntil ([&] {
         const auto log = readLogs();
         std::vector<double> latencies;
         delivery.missing.clear();
@@ -139,7 +139,7 @@ UserAtThePanel::Delivery UserAtThePanel::waitForDelivery (
         delivery.arrived = (int) latencies.size();
         delivery.latencyMs = ProcessFigures::summarise (latencies);
         return delivery.missing.isEmpty();
-    }, timeoutMs, 250);
+    }, std::chrono::milliseconds (timeoutMs), std::chrono::milliseconds (250));
 
     return delivery;
 }
@@ -173,7 +173,7 @@ int UserAtThePanel::reportsApplied (int firstSlot, int lastSlot, int timeoutMs)
         return restored;
     };
 
-    waitFor ([&] { return countRestored() == lastSlot - firstSlot + 1; }, timeoutMs);
+    waitUntil ([&] { return countRestored() == lastSlot - firstSlot + 1; }, std::chrono::milliseconds (timeoutMs));
     const int restored = countRestored();
 
     onMessageThread ([&] {

@@ -1,5 +1,5 @@
-#include "FakeDiscoveryDevice.h"
-#include "TestWaits.h"
+#include "support/FakeDiscoveryDevice.h"
+#include "support/Waits.h"
 
 #include "comms/BoostSocketTCP.h"
 #include "comms/GenericCommsBaseError.h"

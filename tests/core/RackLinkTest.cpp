@@ -3,6 +3,7 @@
 
 #include "comms/RackLinkWorker.h"
 #include "support/RackEmulator.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,8 @@
 namespace
 {
     using testsupport::LogLine;
-    using testsupport::waitUntil;
 
     constexpr int slot = 2;
-    constexpr int linkTimeoutMs = 15000;
 
     const juce::String identificationHex = "3d0ad7a3703df23f" "0000000000" "5461726e323236305a4152617070" "0000"
                                            "4f7262205461726e204c74";
@@ -113,7 +112,7 @@ TEST_F (RackLinkTest, IdentificationBlockOpensEveryConnectionAndStartFollowsWith
         if (connection == 2)
             model.reconnectRequest[slot] = 1;
 
-        ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.21", connection).size() >= 2; }, linkTimeoutMs));
+        ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.21", connection).size() >= 2; }));
         const auto frames = framesIn ("127.0.0.21", connection);
 
         EXPECT_EQ (frames[0].payload, identificationHex);
@@ -161,7 +160,7 @@ TEST_F (RackLinkTest, PendingChangesGoOutOnePerTickInFlagOrder)
     model.changeFlags[slot][0] = 1;
 
     connect ("127.0.0.22");
-    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.22", 1).size() >= 5; }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.22", 1).size() >= 5; }));
 
     const auto frames = framesIn ("127.0.0.22", 1);
     EXPECT_EQ (frames[1].payload, startHex);
@@ -190,7 +189,7 @@ TEST_F (RackLinkTest, ClickJustBeforeAPollIsStillSent)
 {
     ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.23", "--indicator-rate", "0" }));
     connect ("127.0.0.23");
-    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }));
     ASSERT_EQ (value (Param::micGain + 6), startMicGain (6));
 
     model.racks[slot].values[Param::micGain + 6] = 44;
@@ -219,7 +218,7 @@ TEST_F (RackLinkTest, FullEightChannelChangeSurvivesPolls)
 {
     ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.24", "--indicator-rate", "0" }));
     connect ("127.0.0.24");
-    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }));
 
     for (int c = 0; c < channelCount; ++c)
     {
@@ -269,7 +268,7 @@ TEST_F (RackLinkTest, IndicatorReportsLightTheLampsAndUnassigningDisconnects)
         return false;
     };
 
-    ASSERT_TRUE (waitUntil ([&] { return established() && anyLampLit(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return established() && anyLampLit(); }));
 
     model.discoveryIndex[slot] = -1;
     ASSERT_TRUE (waitUntil ([&] { return ! established() && ! anyLampLit() && hasEvent ("127.0.0.25", 1, "closed"); }));
@@ -277,7 +276,7 @@ TEST_F (RackLinkTest, IndicatorReportsLightTheLampsAndUnassigningDisconnects)
     // Assigned again at the same address without a reconnect request: the lost link is repaired the
     // slow way, so the StartCommand comes a failing tick (2 s) after the connection.
     model.discoveryIndex[slot] = 0;
-    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.25", 2).size() >= 2 && established(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.25", 2).size() >= 2 && established(); }));
     const auto frames = framesIn ("127.0.0.25", 2);
     EXPECT_EQ (frames[0].payload, identificationHex);
     EXPECT_EQ (frames[1].payload, startHex);
@@ -311,7 +310,7 @@ TEST_F (RackLinkTest, BrokenLinksAreRepairedWithValuesIntact)
             return framesIn (c.address, 2).size() >= 2 && startedAndReported();
         };
 
-        ASSERT_TRUE (waitUntil (reconnected, linkTimeoutMs));
+        ASSERT_TRUE (waitUntil (reconnected));
         EXPECT_FALSE (garbageSeen);
         EXPECT_TRUE (hasEvent (c.address, 1, "closed"));
         EXPECT_EQ (framesIn (c.address, 2)[0].payload, identificationHex);
@@ -334,7 +333,7 @@ TEST_F (RackLinkTest, RepliesOfOddLengthsAreIgnored)
             garbageSeen = garbageSeen || value (p) == 127;
     };
 
-    ASSERT_TRUE (waitUntil ([&] { watch(); return startedAndReported(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { watch(); return startedAndReported(); }));
     model.infoRequest[slot] = 1;
     ASSERT_TRUE (waitUntil ([&] { watch(); return emulator.frames ("127.0.0.33", "out").size() >= 1 + 2 * (10 + 8); }));
 
@@ -348,12 +347,12 @@ TEST_F (RackLinkTest, AddressChangeMovesToTheNewAddressWithinATick)
 {
     ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.31", "--rack", "127.0.0.32", "--indicator-rate", "0" }));
     connect ("127.0.0.31");
-    ASSERT_TRUE (waitUntil ([&] { return established(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return established(); }));
 
     const double changedAt = testsupport::wallClockSeconds();
     model.racks[slot].address = juce::String ("127.0.0.32");
 
-    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.32", 1).size() >= 2; }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.32", 1).size() >= 2; }));
     const auto frames = framesIn ("127.0.0.32", 1);
     EXPECT_EQ (frames[0].payload, identificationHex);
     EXPECT_LT (frames[0].time - changedAt, 1.0);
@@ -364,7 +363,7 @@ TEST_F (RackLinkTest, ActionGoesOnlyToTheSelectedRack)
 {
     ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.34", "--indicator-rate", "0" }));
     connect ("127.0.0.34");
-    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }));
 
     // No rack selected: the action waits; a poll requested after it goes out first.
     model.actionRequest = 2;
@@ -415,7 +414,7 @@ TEST_F (RackLinkTest, EightConnectedRacksStopWithinThreeSeconds)
             if (! established (s))
                 return false;
         return true;
-    }, 30000));
+    }, std::chrono::seconds (30)));
 
     const auto start = std::chrono::steady_clock::now();
     workers.clear();

@@ -1,6 +1,7 @@
 #include "ui/MainScreen.h"
 #include "support/RackEmulator.h"
 #include "support/TestDataFolder.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,12 @@ TEST (MainScreen, ConnectsEightRacksAndClosesWithinThreeSeconds)
         model.reconnectRequest[s] = 1;
     }
 
-    ASSERT_TRUE (testsupport::waitUntil ([&] {
+    ASSERT_TRUE (waitUntil ([&] {
         for (int s = 0; s < rackSlotCount; ++s)
             if (model.racks[s].values[Param::commsConnected] != 1)
                 return false;
         return true;
-    }, 30000));
+    }, std::chrono::seconds (30)));
 
     const auto start = std::chrono::steady_clock::now();
     screen.reset();
@@ -43,7 +44,7 @@ TEST (MainScreen, ConnectsEightRacksAndClosesWithinThreeSeconds)
     for (int s = 0; s < rackSlotCount; ++s)
     {
         const auto rack = "127.0.0." + juce::String (51 + s);
-        EXPECT_TRUE (testsupport::waitUntil ([&] {
+        EXPECT_TRUE (waitUntil ([&] {
             for (auto& line : emulator.log())
                 if (line.rack == rack && line.event == "closed")
                     return true;

@@ -1,6 +1,7 @@
 #include "ui/MainScreen.h"
 
 #include "support/TestDataFolder.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,7 @@ TEST (MainScreenPanels, PanelsShowTheSpareRecordAtStart)
     auto& channel = screen.getChannelPanel();
 
     // Let the panels' own timers run their first refresh.
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (screen.getModel().channelPanelRefresh != 0 && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    ASSERT_EQ (screen.getModel().channelPanelRefresh, 0);
+    ASSERT_TRUE (runLoopUntil ([&] { return screen.getModel().channelPanelRefresh == 0; }));
 
     for (int c = 0; c < channelCount; ++c)
     {

@@ -1,11 +1,14 @@
 #include "ui/NetworkPanel.h"
 
-#include "core/FakeDiscoveryDevice.h"
 #include "support/ComponentSearch.h"
+#include "support/FakeDiscoveryDevice.h"
 #include "support/ModalHost.h"
 #include "support/RecordingPresenter.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -59,13 +62,13 @@ namespace
         // Waits until the panel has seen its sweep end and lists the given number of devices.
         bool waitForList (int devices)
         {
-            return runLoopUntil ([&] { return sweepEnded() && chooser().getNumItems() == devices; }, 15000);
+            return runLoopUntil ([&] { return sweepEnded() && chooser().getNumItems() == devices; });
         }
 
         void click (juce::Button& b)
         {
             b.triggerClick();
-            runLoopFor (30);
+            runLoopFor (30ms);
         }
 
         void choose (int itemId)
@@ -299,7 +302,7 @@ TEST (NetworkControlPanel, ButtonsDoNothingWhileASweepRuns)
     for (const char* name : { "new button", "Rename", "Reset", "Identify", "5190Link", "Rescan" })
         p.button (name).triggerClick();
     p.toggle (0).triggerClick();
-    runLoopFor (200);
+    runLoopFor (200ms);
 
     ASSERT_FALSE (p.sweepEnded()) << "the sweep ended before the clicks were seen";
     EXPECT_FALSE (dialog.result.has_value());   // not even Exit

@@ -8,6 +8,7 @@
 #include "comms/RackLinkWorker.h"
 #include "comms/RackProtocol.h"
 #include "support/RackEmulator.h"
+#include "support/Waits.h"
 
 #include <algorithm>
 #include <chrono>
@@ -84,7 +85,7 @@ namespace
         RackLinkWorker worker (model, slot, 0);
         LogTail tail (emulator.logFile);
 
-        if (! testsupport::waitUntil ([&] { return model.racks[slot].values[Param::commsConnected] == 1; }, 20000))
+        if (! waitUntil ([&] { return model.racks[slot].values[Param::commsConnected] == 1; }))
         {
             std::fprintf (stderr, "the rack link did not come up\n");
             return false;
@@ -107,12 +108,12 @@ namespace
             model.changeFlags[slot][3] = 1;
 
             double receivedAt = 0;
-            const bool received = testsupport::waitUntil ([&] {
+            const bool received = waitUntil ([&] {
                 for (auto& line : tail.newLines())
                     if (line.isFrame ("in") && line.payload == expected)
                         receivedAt = line.time;
                 return receivedAt > 0;
-            }, 5000);
+            }, std::chrono::seconds (5));
 
             if (! received)
             {
