@@ -27,13 +27,17 @@ namespace
         return { hostOf (host), identity, answer };
     }
 
-    NetworkDiscovery::Settings sweepOf (const FakeDeviceNetwork& fakes)
+    NetworkDiscovery::Settings sweepOf (const FakeDeviceNetwork& fakes, int replyWaitMs)
     {
         NetworkDiscovery::Settings settings;
         settings.localAddresses = [] { return std::vector<juce::String> { juce::String (hostOf (1)) }; };
         settings.port = fakes.port();
+        settings.replyWaitMs = replyWaitMs;
         return settings;
     }
+
+    // A reply wait longer than any test holds a fake's replies, so that no probe gives up meanwhile.
+    constexpr int outlastsHeldReplies = 120000;
 
     struct PanelOnFakeNetwork
     {
@@ -43,12 +47,13 @@ namespace
         std::unique_ptr<::NetworkPanel> panel;
 
         explicit PanelOnFakeNetwork (const std::vector<FakeDeviceNetwork::Member>& racks,
-                                     std::function<void (RackModel&)> beforeStart = {})
+                                     std::function<void (RackModel&)> beforeStart = {},
+                                     int replyWaitMs = NetworkDiscovery::defaultWaitMs)
             : fakes (racks)
         {
             if (beforeStart)
                 beforeStart (model);
-            panel = std::make_unique<::NetworkPanel> (model, sweepOf (fakes));
+            panel = std::make_unique<::NetworkPanel> (model, sweepOf (fakes, replyWaitMs));
         }
 
         juce::TextButton& button (const char* name) { return *findChild<juce::TextButton> (*panel, name); }
@@ -291,8 +296,8 @@ TEST (NetworkControlPanel, RemembersRacksOnTheFirstRefreshWithResults)
 
 TEST (NetworkControlPanel, ButtonsDoNothingWhileASweepRuns)
 {
-    // The held rack keeps its probe, and so the sweep, busy until the reply wait ends (2.5 s).
-    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Slow") });
+    // The held rack keeps its probe, and so the sweep, busy until its reply is released.
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Slow") }, {}, outlastsHeldReplies);
     p.fakes[1].holdReplies();
     ModalHost dialog (*p.panel);
     p.model.selectedRack = 0;
