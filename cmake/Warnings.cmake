@@ -5,3 +5,9 @@ option(TARN_WERROR "Treat compiler warnings as errors" OFF)
 
 add_library(tarn_warnings INTERFACE)
 target_compile_options(tarn_warnings INTERFACE -Wall -Wextra $<$<BOOL:${TARN_WERROR}>:-Werror>)
+
+# Under ThreadSanitizer GCC warns that the sanitizer does not model the fences Boost.Asio puts around
+# its completions. It does see the scheduler's and the reactor's locks, which order the same accesses.
+if(TARN_SANITIZE MATCHES "thread")
+  target_compile_options(tarn_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
+endif()
