@@ -92,7 +92,7 @@ UserAtThePanel::Delivery UserAtThePanel::waitForDelivery (
     Delivery delivery;
     delivery.made = (int) expected.size();
 
-    waitFor ([&] {
+    waitUntil ([&] {
         const auto log = readLogs();
         std::vector<double> latencies;
         delivery.missing.clear();
@@ -143,7 +143,7 @@ UserAtThePanel::Delivery UserAtThePanel::waitForDelivery (
         delivery.arrived = (int) latencies.size();
         delivery.latencyMs = ProcessFigures::summarise (latencies);
         return delivery.missing.isEmpty();
-    }, timeoutMs, 250);
+    }, std::chrono::milliseconds (timeoutMs), std::chrono::milliseconds (250));
 
     return delivery;
 }
@@ -176,7 +176,7 @@ int UserAtThePanel::reportsApplied (int firstSlot, int lastSlot, int timeoutMs)
         return restored;
     };
 
-    waitFor ([&] { return countRestored() == lastSlot - firstSlot + 1; }, timeoutMs);
+    waitUntil ([&] { return countRestored() == lastSlot - firstSlot + 1; }, std::chrono::milliseconds (timeoutMs));
     const int restored = countRestored();
 
     onMessageThread ([&] {

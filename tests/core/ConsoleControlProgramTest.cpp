@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,7 @@ TEST (ConsoleControlProgram, StartsAnInstalledProgramAndNothingWhenItIsMissing)
     ASSERT_TRUE (program.setExecutePermission (true));
 
     EXPECT_TRUE (Platform::startConsoleControlProgram (program));
-    for (int i = 0; i < 500 && ! marker.exists(); ++i)
-        juce::Thread::sleep (10);
-    EXPECT_TRUE (marker.exists());
+    EXPECT_TRUE (waitUntil ([&] { return marker.exists(); }));
 }
 #endif
 

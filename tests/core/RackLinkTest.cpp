@@ -3,6 +3,7 @@
 
 #include "comms/RackLinkWorker.h"
 #include "support/RackEmulator.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,8 @@
 namespace
 {
     using testsupport::LogLine;
-    using testsupport::waitUntil;
 
     constexpr int slot = 2;
-    constexpr int linkTimeoutMs = 15000;
 
     const juce::String identificationHex = "3d0ad7a3703df23f" "0000000000" "5461726e323236305a4152617070" "0000"
                                            "4f7262205461726e204c74";
@@ -113,7 +112,7 @@ TEST_F (RackLinkTest, IdentificationBlockOpensEveryConnectionAndStartFollowsWith
         if (connection == 2)
             model.user().requestReconnect (slot);
 
-        ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.21", connection).size() >= 2; }, linkTimeoutMs));
+        ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.21", connection).size() >= 2; }));
         const auto frames = framesIn ("127.0.0.21", connection);
 
         EXPECT_EQ (frames[0].payload, identificationHex);
@@ -158,7 +157,7 @@ TEST_F (RackLinkTest, PendingChangesGoOutOnePerTickInFlagOrder)
     model.user().setValue (Param::phantom + 0, 1, slot);
 
     connect ("127.0.0.22");
-    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.22", 1).size() >= 5; }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.22", 1).size() >= 5; }));
 
     const auto frames = framesIn ("127.0.0.22", 1);
     EXPECT_EQ (frames[1].payload, startHex);
@@ -187,7 +186,7 @@ TEST_F (RackLinkTest, ClickJustBeforeAPollIsStillSent)
 {
     ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.23", "--indicator-rate", "0" }));
     connect ("127.0.0.23");
-    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }));
     ASSERT_EQ (value (Param::micGain + 6), startMicGain (6));
 
     model.user().selectRack (slot);
@@ -216,7 +215,7 @@ TEST_F (RackLinkTest, FullEightChannelChangeSurvivesPolls)
 {
     ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.24", "--indicator-rate", "0" }));
     connect ("127.0.0.24");
-    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }));
 
     model.user().selectRack (slot);
 
@@ -265,7 +264,7 @@ TEST_F (RackLinkTest, IndicatorReportsLightTheLampsAndUnassigningDisconnects)
         return false;
     };
 
-    ASSERT_TRUE (waitUntil ([&] { return established() && anyLampLit(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return established() && anyLampLit(); }));
 
     model.user().setDiscoveryIndex (slot, -1);
     ASSERT_TRUE (waitUntil ([&] { return ! established() && ! anyLampLit() && hasEvent ("127.0.0.25", 1, "closed"); }));
@@ -273,7 +272,7 @@ TEST_F (RackLinkTest, IndicatorReportsLightTheLampsAndUnassigningDisconnects)
     // Assigned again at the same address without a reconnect request: the lost link is repaired the
     // slow way, so the StartCommand comes a failing tick (2 s) after the connection.
     model.user().setDiscoveryIndex (slot, 0);
-    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.25", 2).size() >= 2 && established(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.25", 2).size() >= 2 && established(); }));
     const auto frames = framesIn ("127.0.0.25", 2);
     EXPECT_EQ (frames[0].payload, identificationHex);
     EXPECT_EQ (frames[1].payload, startHex);
@@ -307,7 +306,7 @@ TEST_F (RackLinkTest, BrokenLinksAreRepairedWithValuesIntact)
             return framesIn (c.address, 2).size() >= 2 && startedAndReported();
         };
 
-        ASSERT_TRUE (waitUntil (reconnected, linkTimeoutMs));
+        ASSERT_TRUE (waitUntil (reconnected));
         EXPECT_FALSE (garbageSeen);
         EXPECT_TRUE (hasEvent (c.address, 1, "closed"));
         EXPECT_EQ (framesIn (c.address, 2)[0].payload, identificationHex);
@@ -330,7 +329,7 @@ TEST_F (RackLinkTest, RepliesOfOddLengthsAreIgnored)
             garbageSeen = garbageSeen || value (p) == 127;
     };
 
-    ASSERT_TRUE (waitUntil ([&] { watch(); return startedAndReported(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { watch(); return startedAndReported(); }));
     model.user().requestPoll (slot);
     ASSERT_TRUE (waitUntil ([&] { watch(); return emulator.frames ("127.0.0.33", "out").size() >= 1 + 2 * (10 + 8); }));
 
@@ -344,12 +343,12 @@ TEST_F (RackLinkTest, AddressChangeMovesToTheNewAddressWithinATick)
 {
     ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.31", "--rack", "127.0.0.32", "--indicator-rate", "0" }));
     connect ("127.0.0.31");
-    ASSERT_TRUE (waitUntil ([&] { return established(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return established(); }));
 
     const double changedAt = testsupport::wallClockSeconds();
     model.user().texts (slot).address = juce::String ("127.0.0.32");
 
-    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.32", 1).size() >= 2; }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.32", 1).size() >= 2; }));
     const auto frames = framesIn ("127.0.0.32", 1);
     EXPECT_EQ (frames[0].payload, identificationHex);
     EXPECT_LT (frames[0].time - changedAt, 1.0);
@@ -360,7 +359,7 @@ TEST_F (RackLinkTest, ActionGoesOnlyToTheSelectedRack)
 {
     ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.34", "--indicator-rate", "0" }));
     connect ("127.0.0.34");
-    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }));
 
     // No rack selected: the action waits; a poll requested after it goes out first.
     model.user().requestAction (2);
@@ -411,7 +410,7 @@ TEST_F (RackLinkTest, EightConnectedRacksStopWithinThreeSeconds)
             if (! established (s))
                 return false;
         return true;
-    }, 30000));
+    }, std::chrono::seconds (30)));
 
     const auto start = std::chrono::steady_clock::now();
     workers.clear();

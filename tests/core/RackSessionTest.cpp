@@ -5,28 +5,12 @@
 
 #include "comms/RackProtocol.h"
 #include "support/RackEmulator.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    // Runs the message loop (the session's timers) until the condition holds or the deadline passes.
-    template <typename Condition>
-    bool runLoopUntil (Condition condition, int deadlineMs = 15000)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) deadlineMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return condition();
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-
-        return true;
-    }
-
     juce::String hexOf (const RackProtocol::Command& command)
     {
         return juce::String::toHexString (command.data(), (int) command.size(), 0);
@@ -83,7 +67,7 @@ TEST_F (RackSessionTest, DrivesTwoRacksWithoutAWindow)
     auto& model = session->model();
 
     // The sweep finds both racks; ticking their rows assigns and connects them.
-    ASSERT_TRUE (runLoopUntil ([&] { return ! session->isSweeping() && session->devices().size() == 2; }, 20000));
+    ASSERT_TRUE (runLoopUntil ([&] { return ! session->isSweeping() && session->devices().size() == 2; }));
     session->setTicked (0, true);
     session->setTicked (1, true);
     ASSERT_EQ (model.rackCount(), 2);
@@ -97,7 +81,7 @@ TEST_F (RackSessionTest, DrivesTwoRacksWithoutAWindow)
     EXPECT_TRUE (runLoopUntil ([&] {
         const auto text = settingsFile.loadFileAsString();
         return text.contains ("02:5a:00:00:94:0b") && text.contains ("02:5a:00:00:94:0c");
-    }, 5000)) << settingsFile.loadFileAsString();
+    })) << settingsFile.loadFileAsString();
     ASSERT_TRUE (runLoopUntil ([&] {
         return model.rack (slotA).values[Param::commsConnected] == 1 && model.rack (slotB).values[Param::commsConnected] == 1;
     }));
@@ -130,7 +114,7 @@ TEST_F (RackSessionTest, DrivesTwoRacksWithoutAWindow)
     ASSERT_TRUE (runLoopUntil ([&] {
         return model.changeFlag (slotA, 2) == 0 && model.changeFlag (slotB, 0) == 0;
     }));
-    runLoopUntil ([] { return false; }, 1200);   // one more poll round
+    runLoopFor (std::chrono::milliseconds (1200));   // one more poll round
     EXPECT_EQ (model.rack (slotA).values[Param::micGain + 2], 40);
     EXPECT_EQ (model.rack (slotB).values[Param::phantom + 0], 1);
     EXPECT_EQ (model.rack (slotB).values[Param::micGain + 6], 16);
@@ -153,13 +137,13 @@ TEST (RackSession, AFailedLabelFileSaveIsTriedAgain)
 
     const juce::String mac = "02:5a:00:00:95:07";
     session->edits().texts (3).macAddress = mac;
-    runLoopUntil ([] { return false; }, 1200);   // the first pass only notes the texts
+    runLoopFor (std::chrono::milliseconds (1200));   // the first pass only notes the texts
     session->edits().texts (3).channelLabel[4] = "Overhead R";
-    runLoopUntil ([] { return false; }, 2200);   // two passes that fail
+    runLoopFor (std::chrono::milliseconds (2200));   // two passes that fail
 
     ASSERT_TRUE (dataFolder.deleteFile());
     const auto labelFile = RackLabelFile (dataFolder).fileFor (mac);
-    EXPECT_TRUE (runLoopUntil ([&] { return labelFile.loadFileAsString().contains ("L4=Overhead R\r\n"); }, 5000));
+    EXPECT_TRUE (runLoopUntil ([&] { return labelFile.loadFileAsString().contains ("L4=Overhead R\r\n"); }));
 
     session.reset();
     scratch.getFile().deleteRecursively();

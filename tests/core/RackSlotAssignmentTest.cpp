@@ -1,4 +1,4 @@
-#include "FakeDiscoveryDevice.h"
+#include "support/FakeDiscoveryDevice.h"
 
 #include "discovery/RackSlotAssignment.h"
 

@@ -1,5 +1,6 @@
 #include "support/PanelFixture.h"
 #include "support/UiEvents.h"
+#include "support/Waits.h"
 #include "ui/ChannelStripPanel.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ namespace
         {
             auto& b = button (channel, inputButton);
             UiEvents::press (b);
-            const auto acted = UiEvents::runUntil ([this, channel] { return model.holdConsumed (channel) != 0; });
+            const auto acted = runLoopUntil ([this, channel] { return model.holdConsumed (channel); });
             UiEvents::release (b);
             return acted;
         }
@@ -232,7 +233,7 @@ TEST_F (ChannelStripPanelTest, ALongPressWithoutARackDoesNotSwallowTheNextClick)
 
     // Held while no rack is selected: the press acts on nothing and its release is refused.
     UiEvents::press (b);
-    ASSERT_TRUE (UiEvents::runUntil ([this, c] { return model.holdConsumed (c) != 0; }));
+    ASSERT_TRUE (runLoopUntil ([this, c] { return model.holdConsumed (c); }));
     UiEvents::release (b);
 
     model.user().selectRack (0);
@@ -471,7 +472,7 @@ TEST_F (ChannelStripPanelTest, RefreshRunsOnItsTimerWhileVisible)
 
     setValue (Param::lineGain + 1, 40);
     setValue (Param::inputSelect + 1, 1);
-    EXPECT_TRUE (UiEvents::runUntil ([this] { return knob (1, 1).isVisible() && knob (1, 1).getValue() == 1.0; }));
+    EXPECT_TRUE (runLoopUntil ([this] { return knob (1, 1).isVisible() && knob (1, 1).getValue() == 1.0; }));
 
     panel.setVisible (false);
     EXPECT_FALSE (panel.isTimerRunning (ChannelStripPanel::refreshTimer));

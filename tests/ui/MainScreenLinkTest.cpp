@@ -1,6 +1,7 @@
 #include "ui/MainScreen.h"
 #include "support/RackEmulator.h"
 #include "support/TestDataFolder.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,12 @@ TEST (MainScreen, ConnectsEightRacksAndClosesWithinThreeSeconds)
     for (int s = 0; s < rackSlotCount; ++s)
         model.user().assignSlot (s, s, {}, "127.0.0." + juce::String (51 + s), {});
 
-    ASSERT_TRUE (testsupport::waitUntil ([&] {
+    ASSERT_TRUE (waitUntil ([&] {
         for (int s = 0; s < rackSlotCount; ++s)
             if (model.rack (s).values[Param::commsConnected] != 1)
                 return false;
         return true;
-    }, 30000));
+    }, std::chrono::seconds (30)));
 
     const auto start = std::chrono::steady_clock::now();
     screen.reset();
@@ -40,7 +41,7 @@ TEST (MainScreen, ConnectsEightRacksAndClosesWithinThreeSeconds)
     for (int s = 0; s < rackSlotCount; ++s)
     {
         const auto rack = "127.0.0." + juce::String (51 + s);
-        EXPECT_TRUE (testsupport::waitUntil ([&] {
+        EXPECT_TRUE (waitUntil ([&] {
             for (auto& line : emulator.log())
                 if (line.rack == rack && line.event == "closed")
                     return true;

@@ -1,6 +1,7 @@
 #include "ui/MainScreen.h"
 
 #include "support/TestDataFolder.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +44,7 @@ TEST (MainScreenPanels, PanelsShowTheSpareRecordAtStart)
     auto& channel = screen.getChannelPanel();
 
     // Let the panels' own timers run their first refresh.
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (screen.getModel().panelRefreshRequested() && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    ASSERT_FALSE (screen.getModel().panelRefreshRequested());
+    ASSERT_TRUE (runLoopUntil ([&] { return ! screen.getModel().panelRefreshRequested(); }));
 
     for (int c = 0; c < channelCount; ++c)
     {

@@ -1,5 +1,6 @@
 #include "support/PanelFixture.h"
 #include "support/UiEvents.h"
+#include "support/Waits.h"
 #include "ui/MasterSectionPanel.h"
 
 #include <gtest/gtest.h>
@@ -242,7 +243,7 @@ TEST_F (MasterSectionPanelTest, RefreshRunsOnItsTimerWhileVisible)
     EXPECT_TRUE (panel.isTimerRunning (MasterSectionPanel::refreshTimer));
 
     setValue (Param::sampleRate, 4);
-    EXPECT_TRUE (UiEvents::runUntil ([this] { return panel.getSampleRateRow().getLevel() == 4; }));
+    EXPECT_TRUE (runLoopUntil ([this] { return panel.getSampleRateRow().getLevel() == 4; }));
 
     panel.setVisible (false);
     EXPECT_FALSE (panel.isTimerRunning (MasterSectionPanel::refreshTimer));

@@ -1,13 +1,16 @@
 #include "ui/NetworkPanel.h"
 
-#include "core/FakeDiscoveryDevice.h"
 #include "support/ComponentSearch.h"
+#include "support/FakeDiscoveryDevice.h"
 #include "support/ModalHost.h"
 #include "support/ModelSteps.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDataFolder.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -26,22 +29,27 @@ namespace
         return { hostOf (host), identity, answer };
     }
 
-    NetworkDiscovery::Settings sweepOf (const FakeDeviceNetwork& fakes)
+    NetworkDiscovery::Settings sweepOf (const FakeDeviceNetwork& fakes, int replyWaitMs)
     {
         NetworkDiscovery::Settings settings;
         settings.localAddresses = [] { return std::vector<juce::String> { juce::String (hostOf (1)) }; };
         settings.port = fakes.port();
+        settings.replyWaitMs = replyWaitMs;
         return settings;
     }
+
+    // A reply wait longer than any test holds a fake's replies, so that no probe gives up meanwhile.
+    constexpr int outlastsHeldReplies = 120000;
 
     // A session that sweeps the fakes' network, with settings and label files in the test's own data
     // folder, emptied first.
     std::unique_ptr<RackSession> makeSession (const FakeDeviceNetwork& fakes,
-                                              const std::function<void (RackModel&)>& beforeStart)
+                                              const std::function<void (RackModel&)>& beforeStart,
+                                              int replyWaitMs)
     {
         emptyDataFolder();
         RackSession::Places places;
-        places.discovery = sweepOf (fakes);
+        places.discovery = sweepOf (fakes, replyWaitMs);
         auto session = std::make_unique<RackSession> (std::move (places));
 
         if (beforeStart)
@@ -50,24 +58,25 @@ namespace
         return session;
     }
 
-    struct PanelWithFakes
+    struct PanelOnFakeNetwork
     {
         RecordingPresenter presenter;
         FakeDeviceNetwork fakes;
         std::unique_ptr<RackSession> session;
-        std::unique_ptr<NetworkPanel> panel;
+        std::unique_ptr<::NetworkPanel> panel;
         RackModel& model;
 
-        // beforeStart acts on the model before the panel and the session's first sweep exist (the
-        // session's settings are read by then).
-        explicit PanelWithFakes (const std::vector<FakeDeviceNetwork::Member>& racks,
-                               std::function<void (RackModel&)> beforeStart = {})
-            : fakes (racks), session (makeSession (fakes, beforeStart)), model (session->model())
+        // beforeStart acts on the model before the panel exists and before the session's first sweep
+        // has results (the session's settings are read by then).
+        explicit PanelOnFakeNetwork (const std::vector<FakeDeviceNetwork::Member>& racks,
+                                     std::function<void (RackModel&)> beforeStart = {},
+                                     int replyWaitMs = NetworkDiscovery::defaultWaitMs)
+            : fakes (racks), session (makeSession (fakes, beforeStart, replyWaitMs)), model (session->model())
         {
-            panel = std::make_unique<NetworkPanel> (*session);
+            panel = std::make_unique<::NetworkPanel> (*session);
         }
 
-        ~PanelWithFakes()
+        ~PanelOnFakeNetwork()
         {
             panel.reset();
             session.reset();
@@ -84,13 +93,13 @@ namespace
         // Waits until the panel has seen its sweep end and lists the given number of devices.
         bool waitForList (int devices)
         {
-            return runLoopUntil ([&] { return sweepEnded() && chooser().getNumItems() == devices; }, 15000);
+            return runLoopUntil ([&] { return sweepEnded() && chooser().getNumItems() == devices; });
         }
 
         void click (juce::Button& b)
         {
             b.triggerClick();
-            runLoopFor (30);
+            runLoopFor (30ms);
         }
 
         void choose (int itemId)
@@ -138,7 +147,7 @@ namespace
 
 TEST (NetworkControlPanel, ComponentsSitAtTheirPlacesInTheirColours)
 {
-    PanelWithFakes p ({ rack (11, "Stage Left") });
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left") });
 
     EXPECT_EQ (p.panel->getWidth(), 900);
     EXPECT_EQ (p.panel->getHeight(), 220);
@@ -210,7 +219,7 @@ TEST (NetworkControlPanel, ComponentsSitAtTheirPlacesInTheirColours)
 
 TEST (NetworkControlPanel, ShowsTheRacksFoundInRowsAndTheDropDownList)
 {
-    PanelWithFakes p ({ rack (11, "Stage Left"), rack (12, "Rack 12"), rack (13, "Drums 3") });
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12"), rack (13, "Drums 3") });
 
     // While the sweep runs the button says so.
     EXPECT_EQ (p.button ("Rescan").getButtonText(), "Discovering...");
@@ -260,7 +269,7 @@ TEST (NetworkControlPanel, NineRacksAreAllListedButOnlyEightHaveRows)
     std::vector<FakeDeviceNetwork::Member> racks;
     for (int host = 11; host <= 19; ++host)
         racks.push_back (rack (host, "Rack " + std::to_string (host)));
-    PanelWithFakes p (racks);
+    PanelOnFakeNetwork p (racks);
 
     ASSERT_TRUE (p.waitForList (9));
     EXPECT_EQ (p.label ("TarnDevices").getText(), "Racks Found 9");
@@ -272,7 +281,7 @@ TEST (NetworkControlPanel, NineRacksAreAllListedButOnlyEightHaveRows)
 
 TEST (NetworkControlPanel, TickingRacksAssignsThemToSlotsAndScanNetworkUntick)
 {
-    PanelWithFakes p ({ rack (11, "Stage Left"), rack (12, "Rack 12") });
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12") });
     ASSERT_TRUE (p.waitForList (2));
 
     p.model.reports (0).setSignalLed (3, 2);
@@ -298,7 +307,7 @@ TEST (NetworkControlPanel, TickingRacksAssignsThemToSlotsAndScanNetworkUntick)
 
 TEST (NetworkControlPanel, RemembersRacksOnTheFirstRefreshWithResults)
 {
-    PanelWithFakes p ({ rack (11, "Stage Left"), rack (12, "Rack 12") },
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12") },
                     [] (RackModel& model) { model.user().rememberMac (5, formatMac (fakeMac (12))); });
     ASSERT_TRUE (p.waitForList (2));
 
@@ -313,8 +322,8 @@ TEST (NetworkControlPanel, RemembersRacksOnTheFirstRefreshWithResults)
 
 TEST (NetworkControlPanel, ButtonsDoNothingWhileASweepRuns)
 {
-    // The held rack keeps its probe, and so the sweep, busy until the reply wait ends (2.5 s).
-    PanelWithFakes p ({ rack (11, "Stage Left"), rack (12, "Slow") });
+    // The held rack keeps its probe, and so the sweep, busy until its reply is released.
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Slow") }, {}, outlastsHeldReplies);
     p.fakes[1].holdReplies();
     ModalHost dialog (*p.panel);
     p.model.user().selectRack (0);
@@ -324,7 +333,7 @@ TEST (NetworkControlPanel, ButtonsDoNothingWhileASweepRuns)
     for (const char* name : { "new button", "Rename", "Reset", "Identify", "5190Link", "Rescan" })
         p.button (name).triggerClick();
     p.toggle (0).triggerClick();
-    runLoopFor (200);
+    runLoopFor (200ms);
 
     ASSERT_FALSE (p.sweepEnded()) << "the sweep ended before the clicks were seen";
     EXPECT_FALSE (dialog.result.has_value());   // not even Exit
@@ -343,7 +352,7 @@ TEST (NetworkControlPanel, ButtonsDoNothingWhileASweepRuns)
 
 TEST (NetworkControlPanel, RenameSendsTheNewNameAndKeepsTheDeviceChosen)
 {
-    PanelWithFakes p ({ rack (11, "Stage Left"), rack (12, "Rack 12"), rack (13, "Drums 3") });
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12"), rack (13, "Drums 3") });
     ASSERT_TRUE (p.waitForList (3));
     p.choose (2);
     const auto chosenName = p.toggle (1).getButtonText();
@@ -392,7 +401,7 @@ TEST (NetworkControlPanel, RenameSendsTheNewNameAndKeepsTheDeviceChosen)
 
 TEST (NetworkControlPanel, TheChoiceIsKeptAcrossTickBoxClicks)
 {
-    PanelWithFakes p ({ rack (11, "Stage Left"), rack (12, "Rack 12"), rack (13, "Drums 3") });
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12"), rack (13, "Drums 3") });
     ASSERT_TRUE (p.waitForList (3));
     p.choose (3);
     p.click (p.toggle (0));
@@ -402,7 +411,7 @@ TEST (NetworkControlPanel, TheChoiceIsKeptAcrossTickBoxClicks)
 
 TEST (NetworkControlPanel, IdentifyAsksTheChosenDevice)
 {
-    PanelWithFakes p ({ rack (11, "Stage Left"), rack (12, "Rack 12") });
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12") });
     ASSERT_TRUE (p.waitForList (2));
     p.choose (2);
     const auto fakeIndex = (size_t) (p.addressLabel (1).getText().getTrailingIntValue() - 11);
@@ -416,7 +425,7 @@ TEST (NetworkControlPanel, IdentifyAsksTheChosenDevice)
 
 TEST (NetworkControlPanel, SetToDefaultZeroesTheChosenRacksChannelsOnlyWhenItHasASlot)
 {
-    PanelWithFakes p ({ rack (11, "Stage Left"), rack (12, "Rack 12") });
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12") });
     ASSERT_TRUE (p.waitForList (2));
     p.click (p.toggle (0));
     ASSERT_EQ (p.model.rackCount(), 1);

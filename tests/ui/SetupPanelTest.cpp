@@ -5,8 +5,11 @@
 #include "support/ModelSteps.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDataFolder.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -29,7 +32,7 @@ namespace
         }
 
         // Timer 5's first tick only takes copies of the texts; changes are written from the second on.
-        void waitForTheFirstLabelFilesTick() { runLoopFor (1100); }
+        void waitForTheFirstLabelFilesTick() { runLoopFor (1100ms); }
 
         juce::TextButton& button (const char* name, size_t index = 0)
         {
@@ -153,7 +156,7 @@ TEST_F (SetupPanelTest, RackButtonsFollowTheAssignedRacksAndSelectOnMouseDown)
     EXPECT_TRUE (model.panelRefreshRequested());
     model.user().selectRack (0);
     releaseMouse (first);   // the release does not act again
-    runLoopFor (50);
+    runLoopFor (50ms);
     EXPECT_EQ (model.selectedRack(), 0);
     model.user().selectRack (1);
 
@@ -312,13 +315,13 @@ TEST_F (SetupPanelTest, EverySlotIsAskedForItsStateEverySecond)
 TEST_F (SetupPanelTest, RacksConnectingWithinTwoSecondsArePushedTogether)
 {
     model.worker (0).markNewConnection();
-    runLoopFor (300);
+    runLoopFor (300ms);
     model.worker (3).markNewConnection();
 
-    ASSERT_TRUE (runLoopUntil ([&] { return model.rackWidePushRequested (0) == 1; }, 10000));
-    EXPECT_EQ (model.rackWidePushRequested (3), 1);
-    EXPECT_EQ (model.justConnected (0), 0);
-    EXPECT_EQ (model.justConnected (3), 0);
+    ASSERT_TRUE (runLoopUntil ([&] { return model.rackWidePushRequested (0); }));
+    EXPECT_TRUE (model.rackWidePushRequested (3));
+    EXPECT_FALSE (model.justConnected (0));
+    EXPECT_FALSE (model.justConnected (3));
     for (int s : { 1, 2, 4, 5, 6, 7 })
         EXPECT_EQ (model.rackWidePushRequested (s), 0);
 }
@@ -408,7 +411,7 @@ TEST_F (SetupPanelTest, AFailedSaveIsReportedNotNamed)
     EXPECT_FALSE (presenter.chosenFile.exists());
 
     // Blanked after 2.5 s; the next save starts in the documents folder again.
-    EXPECT_TRUE (runLoopUntil ([&] { return storeLabel().getText() == " "; }, 10000));
+    EXPECT_TRUE (runLoopUntil ([&] { return storeLabel().getText() == " "; }));
     presenter.chosenFile = juce::File();
     button ("Save").triggerClick();
     ASSERT_TRUE (runLoopUntil ([&] { return presenter.fileRequests.size() == 2; }));
@@ -462,7 +465,7 @@ TEST_F (SetupPanelTest, AFailedLoadIsReportedForTwoAndAHalfSeconds)
 
     button ("Load").triggerClick();
     ASSERT_TRUE (runLoopUntil ([&] { return storeLabel().getText() == "Last Loaded Store:\nNone (File Not Loaded)"; }));
-    EXPECT_TRUE (runLoopUntil ([&] { return storeLabel().getText() == " "; }, 10000));
+    EXPECT_TRUE (runLoopUntil ([&] { return storeLabel().getText() == " "; }));
 }
 
 TEST_F (SetupPanelTest, ARacksLabelFileIsLoadedWhenItsMacAddressFirstShowsUp)
@@ -499,12 +502,12 @@ TEST (SetupPanelOnDisplay, TabStopsAtTheEndsOfTheFieldRow)
     window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     window.setVisible (true);
     window.toFront (true);
-    ASSERT_TRUE (runLoopUntil ([&] { return window.getPeer()->isFocused(); }, 10000));
+    ASSERT_TRUE (runLoopUntil ([&] { return window.getPeer()->isFocused(); }));
     ASSERT_TRUE (runLoopUntil ([&] {   // the network panel's first refresh resets the selection
         return findChild<juce::TextButton> (panel.getNetworkPanel(), "Rescan")->getButtonText() == "Scan Network";
     }));
     session.edits().selectRack (0);
-    runLoopFor (200);
+    runLoopFor (200ms);
 
     struct Case
     {
@@ -532,10 +535,10 @@ TEST (SetupPanelOnDisplay, TabStopsAtTheEndsOfTheFieldRow)
             if (editor != nullptr && ! editor->hasKeyboardFocus (false))
                 editor->grabKeyboardFocus();
             return editor != nullptr && editor->hasKeyboardFocus (false);
-        }, 10000));
+        }));
 
         window.getPeer()->handleKeyPress (c.key);
-        runLoopFor (50);
+        runLoopFor (50ms);
 
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
         EXPECT_EQ (focused != nullptr && focused->getName() == c.field, c.staysInField)
@@ -583,5 +586,5 @@ TEST (SetupPanelOnDisplay, TheSetupDialogReturnsAtOnceAndLeavesThePanelAlive)
     ASSERT_NE (dialog, nullptr);
     panel.reset();
     EXPECT_EQ (dialog, nullptr);
-    runLoopFor (50);
+    runLoopFor (50ms);
 }

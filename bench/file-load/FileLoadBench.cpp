@@ -1,6 +1,6 @@
 // Prints how long the store loader and the label-file loader take on large inputs of several shapes,
 // at 1, 2, 5 and 10 MB, so that growth that is not linear shows at a glance.
-//   build/bin/file-load-bench
+//   build/bin/bench-file-load
 
 #include "setup/RackLabelFile.h"
 #include "setup/StoreFile.h"

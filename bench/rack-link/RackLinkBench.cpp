@@ -8,6 +8,7 @@
 #include "comms/RackLinkWorker.h"
 #include "comms/RackProtocol.h"
 #include "support/RackEmulator.h"
+#include "support/Waits.h"
 
 #include <algorithm>
 #include <chrono>
@@ -85,7 +86,7 @@ namespace
         RackLinkWorker worker (model, slot, 0);
         LogTail tail (emulator.logFile);
 
-        if (! testsupport::waitUntil ([&] { return model.rack (slot).values[Param::commsConnected] == 1; }, 20000))
+        if (! waitUntil ([&] { return model.rack (slot).values[Param::commsConnected] == 1; }))
         {
             std::fprintf (stderr, "the rack link did not come up\n");
             return false;
@@ -105,12 +106,12 @@ namespace
             const auto expected = juce::String (toHex (RackProtocol::makeSettingsCommand (model, slot, 3)));
 
             double receivedAt = 0;
-            const bool received = testsupport::waitUntil ([&] {
+            const bool received = waitUntil ([&] {
                 for (auto& line : tail.newLines())
                     if (line.isFrame ("in") && line.payload == expected)
                         receivedAt = line.time;
                 return receivedAt > 0;
-            }, 5000);
+            }, std::chrono::seconds (5));
 
             if (! received)
             {
