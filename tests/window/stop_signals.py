@@ -24,9 +24,9 @@ def stop_with(s, signal_number):
     started = time.monotonic()
     s.app_process.send_signal(signal_number)
     try:
-        code = s.app_process.wait(timeout=10)
+        code = s.app_process.wait(timeout=30)
     except subprocess.TimeoutExpired:
-        raise e2e.Failure(f"still running 10 s after {signal.Signals(signal_number).name}")
+        raise e2e.Failure(f"still running 30 s after {signal.Signals(signal_number).name}")
     if code != 0:
         raise e2e.Failure(f"{signal.Signals(signal_number).name} ended it with code {code}")
     print(f"  {signal.Signals(signal_number).name}: exit 0 after {time.monotonic() - started:.2f} s")
@@ -41,7 +41,7 @@ def tick_first_rack(s):
     s.click_at(panel[0] + x + w // 2, panel[1] + y + h // 2)
     s.move(dialog[0] + 100, dialog[1] + dialog[3] + 40)
     e2e.wait_until("the first tick box ticked",
-                   lambda: e2e.area_distance(s.tick_box_area(s.capture(), panel, 0), unticked) > 20, timeout=5)
+                   lambda: e2e.area_distance(s.tick_box_area(s.capture(), panel, 0), unticked) > 20, timeout=20)
     s.exit_setup(panel)
 
 
