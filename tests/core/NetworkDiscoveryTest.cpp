@@ -152,18 +152,17 @@ TEST (NetworkDiscovery, StartScanDuringASweepDoesNothing)
     EXPECT_EQ (devices[1].requests().size(), 1u);
 }
 
-// Two local addresses in one network: every rack is probed twice and listed once.
+// Two local addresses in one network: every rack is probed twice and listed once. Replies are released
+// ahead of the requests they answer, so that no probe waits for the sweep's later threads to start
+// (which can take longer than a probe's time-out where threads start slowly, as under Wine).
 TEST (NetworkDiscovery, SameMacAnsweringTwiceKeepsItsPlaceWithTheLaterBytes)
 {
     FakeDeviceNetwork devices ({ { "127.0.0.11", rack ("Before", 11) }, { "127.0.0.12", rack ("Other", 12) } });
     devices[0].holdReplies();
     devices[1].holdReplies();
+    devices[0].releaseReplies (1);
 
     NetworkDiscovery discovery (true, sweepFrom ({ "127.0.0.1", "127.0.0.2" }, devices.port()));
-    ASSERT_TRUE (waitUntil ([&] { return devices[0].requestCount (DiscoveryProtocol::deviceQuery) == 2
-                                      && devices[1].requestCount (DiscoveryProtocol::deviceQuery) == 2; }));
-
-    devices[0].releaseReplies (1);
     ASSERT_TRUE (waitUntil ([&] { return discovery.copyDevices().size() == 1; }));
     devices[1].releaseReplies (2);
     ASSERT_TRUE (waitUntil ([&] { return discovery.copyDevices().size() == 2; }));
@@ -172,6 +171,8 @@ TEST (NetworkDiscovery, SameMacAnsweringTwiceKeepsItsPlaceWithTheLaterBytes)
     devices[0].releaseReplies (1);
     ASSERT_TRUE (waitUntil ([&] { return discovery.isIdle(); }));
 
+    EXPECT_EQ (devices[0].requestCount (DiscoveryProtocol::deviceQuery), 2);
+    EXPECT_EQ (devices[1].requestCount (DiscoveryProtocol::deviceQuery), 2);
     const auto listed = discovery.copyDevices();
     ASSERT_EQ (listed.size(), 2u);
     EXPECT_EQ (listed[0], devices[0].record());
