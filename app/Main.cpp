@@ -1,3 +1,3 @@
-#include "app/ZAR_DEVApplication.h"
+#include "app/TarnApplication.h"
 
-START_JUCE_APPLICATION (ZAR_DEVApplication)
+START_JUCE_APPLICATION (TarnApplication)

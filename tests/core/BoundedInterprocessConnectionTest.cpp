@@ -1,5 +1,6 @@
 #include "comms/BoundedInterprocessConnection.h"
 #include "support/RackEmulator.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST (BoundedInterprocessConnection, SendsFramesAndDeliversFramesUpToTheBound)
 
     pair.send (frame (1) + frame (0) + frame (14) + frame (BoundedInterprocessConnection::maxFrameLength));
 
-    ASSERT_TRUE (testsupport::waitUntil ([&] { return pair.connection.receivedSizes().size() == 3; }));
+    ASSERT_TRUE (waitUntil ([&] { return pair.connection.receivedSizes().size() == 3; }));
     EXPECT_EQ (pair.connection.receivedSizes(),
                (std::vector<size_t> { 1, 14, (size_t) BoundedInterprocessConnection::maxFrameLength }));
     EXPECT_TRUE (pair.connection.isConnected());
@@ -143,14 +144,14 @@ TEST (BoundedInterprocessConnection, MisbehavingPeerEndsTheLink)
         if (c.hangUp)
             pair.peer->close();
 
-        ASSERT_TRUE (testsupport::waitUntil ([&] { return ! pair.connection.isConnected(); }));
+        ASSERT_TRUE (waitUntil ([&] { return ! pair.connection.isConnected(); }));
         EXPECT_TRUE (pair.connection.receivedSizes().empty());
         EXPECT_EQ (pair.connection.lost, c.reportsLost ? 1 : 0);
 
         // The link is closed at once, so the peer sees the end too.
         if (! c.hangUp)
         {
-            ASSERT_TRUE (testsupport::waitUntil ([&] { return pair.peer->waitUntilReady (true, 10) != 0; }));
+            ASSERT_TRUE (waitUntil ([&] { return pair.peer->waitUntilReady (true, 10) != 0; }));
             char byte = 0;
             EXPECT_LE (pair.peer->read (&byte, 1, true), 0);
         }
@@ -171,12 +172,12 @@ TEST (BoundedInterprocessConnection, FramesSplitAcrossReadsAreDeliveredWhole)
     pair.send (firstBytes (three, 5));
     juce::Thread::sleep (50);
     pair.send (Bytes (three.begin() + 5, three.begin() + 30));
-    ASSERT_TRUE (testsupport::waitUntil ([&] { return pair.connection.receivedSizes().size() == 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return pair.connection.receivedSizes().size() == 1; }));
     juce::Thread::sleep (50);
     EXPECT_EQ (pair.connection.receivedSizes().size(), 1u);
 
     pair.send (Bytes (three.begin() + 30, three.end()));
-    ASSERT_TRUE (testsupport::waitUntil ([&] { return pair.connection.receivedSizes().size() == 3; }));
+    ASSERT_TRUE (waitUntil ([&] { return pair.connection.receivedSizes().size() == 3; }));
     EXPECT_EQ (pair.connection.receivedSizes(), (std::vector<size_t> { 14, 3, 20 }));
     EXPECT_TRUE (pair.connection.isConnected());
 }
@@ -201,7 +202,7 @@ TEST (BoundedInterprocessConnection, PeerThatStopsReadingNeverBlocksTheSender)
         }
     });
 
-    const bool returned = testsupport::waitUntil ([&] { return refused.load(); }, 30000);
+    const bool returned = waitUntil ([&] { return refused.load(); }, std::chrono::seconds (30));
     sender.join();
     ASSERT_TRUE (returned);
 

@@ -1,6 +1,5 @@
-#include "TestWaits.h"
-
 #include "platform/Platform.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +30,7 @@ TEST (ConsoleControlProgram, StartsAnInstalledProgramAndNothingWhenItIsMissing)
     EXPECT_FALSE (Platform::startConsoleControlProgram (folder.getFile()));   // a folder is no program
 
     EXPECT_TRUE (Platform::startConsoleControlProgram (standInProgram (folder.getFile(), marker)));
-    EXPECT_TRUE (waitUntil ([&] { return marker.exists(); }, std::chrono::seconds (30)));
+    EXPECT_TRUE (waitUntil ([&] { return marker.exists(); }));
 }
 #endif
 

@@ -1,6 +1,5 @@
-#include "TestWaits.h"
-
 #include "platform/Platform.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 

@@ -12,23 +12,6 @@
 
 namespace testsupport
 {
-    // Polls a condition every few milliseconds until it holds or the deadline passes.
-    template <typename Condition>
-    bool waitUntil (Condition&& condition, int timeoutMs = 10000)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-
-        while (! condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-
-        return true;
-    }
-
     // Seconds since the Unix epoch, comparable with the emulator's log times.
     inline double wallClockSeconds()
     {
