@@ -31,10 +31,9 @@ set(CMAKE_CXX_FLAGS_INIT -D_WIN32_WINNT=0x0601)
 # Everything linked in (C and C++ runtimes, winpthreads, zlib): the programs need no MinGW DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# Tests run the Windows programs under Wine when it is installed: headless, quiet, and in a prefix of
-# their own inside the build folder (made on first use).
-find_program(TARN_WINE NAMES wine64 wine PATHS /usr/lib/wine)
-if(TARN_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-      env DISPLAY= WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix ${TARN_WINE})
+# Tests run the Windows programs under Wine when it is installed (Debian's wine64), through
+# scripts/under-wine: headless, quiet, in a prefix of their own inside the build folder.
+if(EXISTS /usr/lib/wine/wine64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix
+      ${CMAKE_CURRENT_LIST_DIR}/../scripts/under-wine)
 endif()
