@@ -4,7 +4,11 @@
 option(TARN_WERROR "Treat compiler warnings as errors" OFF)
 
 add_library(tarn_warnings INTERFACE)
-target_compile_options(tarn_warnings INTERFACE -Wall -Wextra $<$<BOOL:${TARN_WERROR}>:-Werror>)
+if(MSVC)
+  target_compile_options(tarn_warnings INTERFACE /W4 $<$<BOOL:${TARN_WERROR}>:/WX>)
+else()
+  target_compile_options(tarn_warnings INTERFACE -Wall -Wextra $<$<BOOL:${TARN_WERROR}>:-Werror>)
+endif()
 
 # Under ThreadSanitizer GCC warns that the sanitizer does not model the fences Boost.Asio puts around
 # its completions. It does see the scheduler's and the reactor's locks, which order the same accesses.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -205,18 +206,30 @@ TEST (BoundedInterprocessConnection, PeerThatStopsReadingNeverBlocksTheSender)
     sender.join();
     ASSERT_TRUE (returned);
 
-    // Drain what the peer was sent.
+    // Drain what the peer was sent: at least every frame the sender took (Wine may pause for a while
+    // on the way), then whatever follows until half a second passes without more. A socket reported
+    // readable may give nothing on the first try (Wine), and one whose sender hung up stays readable.
+    constexpr long frameSize = 28;
     long bytes = 0;
     juce::uint8 buffer[65536];
-    while (pair.peer->waitUntilReady (true, 500) == 1)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    auto lastArrival = std::chrono::steady_clock::now();
+
+    while (std::chrono::steady_clock::now() < deadline
+           && (bytes < sent * frameSize || std::chrono::steady_clock::now() - lastArrival < std::chrono::milliseconds (500)))
     {
-        const int n = pair.peer->read (buffer, sizeof (buffer), false);
-        if (n <= 0)
-            break;
-        bytes += n;
+        const int n = pair.peer->waitUntilReady (true, 100) == 1 ? pair.peer->read (buffer, sizeof (buffer), false) : 0;
+        if (n > 0)
+        {
+            bytes += n;
+            lastArrival = std::chrono::steady_clock::now();
+        }
+        else
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
     }
 
-    constexpr long frameSize = 28;
     EXPECT_GE (bytes, sent * frameSize);
 
     if (bytes % frameSize != 0)

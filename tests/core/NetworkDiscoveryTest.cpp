@@ -76,6 +76,10 @@ TEST (NetworkDiscovery, ListKeyedByMacWithOnlyRacksAppended)
 
 TEST (NetworkDiscovery, IoThreadIsNamed)
 {
+   #if ! JUCE_LINUX
+    GTEST_SKIP() << "reads the names of the process's threads from Linux's /proc; the parallel probes and "
+                    "platform tests check thread names here";
+   #endif
     NetworkDiscovery discovery (false);
 
     const auto ioThreadNamed = []

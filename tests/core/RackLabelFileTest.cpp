@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#if ! JUCE_WINDOWS
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -216,6 +218,9 @@ TEST (RackLabelFile, FailedSaveIsReportedAndKeepsTheOldFile)
     writeFile (files.fileFor (mac), knownFile);
     model.user().texts (0).channelLabel[0] = juce::String::repeatedString ("long label ", 100);
 
+    if (! FileSizeLimit::available)
+        GTEST_SKIP() << FileSizeLimit::whyUnavailable;
+
     {
         const FileSizeLimit limit (200);
         EXPECT_FALSE (files.saveRackFile (model, 0));
@@ -227,9 +232,14 @@ TEST (RackLabelFile, FailedSaveIsReportedAndKeepsTheOldFile)
 
 TEST (RackLabelFile, SaveIntoReadOnlyFolderKeepsTheOldFile)
 {
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "a Windows folder's read-only attribute does not stop files being made in it; "
+                    "FailedSaveIsReportedAndKeepsTheOldFile covers the failure";
+   #else
     if (geteuid() == 0)
         GTEST_SKIP() << "running as root, which may write into read-only folders; "
                         "FailedSaveIsReportedAndKeepsTheOldFile covers the failure";
+   #endif
 
     TemporaryFolder temp;
     RackLabelFile files (temp.folder);

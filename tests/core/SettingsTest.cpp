@@ -230,6 +230,9 @@ TEST (Settings, FailedWriteIsReportedAndKeepsTheOldFile)
         Settings::setUp (settings, temp.folder, temp / "none");
         Settings::read (settings, model);
 
+        if (! FileSizeLimit::available)
+            GTEST_SKIP() << FileSizeLimit::whyUnavailable;
+
         const FileSizeLimit limit (100);
         EXPECT_FALSE (Settings::write (settings, model));
         settings.closeFiles();   // must not try again through a writer that could leave half a file

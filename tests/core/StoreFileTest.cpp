@@ -361,6 +361,9 @@ TEST (StoreFile, FailedSaveIsReportedAndKeepsTheOldFile)
     const auto file = temp / "Store.bin";
     file.replaceWithText ("the previous store");
 
+    if (! FileSizeLimit::available)
+        GTEST_SKIP() << FileSizeLimit::whyUnavailable;
+
     {
         const FileSizeLimit limit (1000);
         EXPECT_FALSE (StoreFile::write (model, file));
