@@ -1,11 +1,12 @@
-#include "app/ZAR_DEVApplication.h"
+#include "app/TarnApplication.h"
+#include "discovery/SweepAddresses.h"
 
 #if JUCE_WINDOWS
-START_JUCE_APPLICATION (ZAR_DEVApplication)
+START_JUCE_APPLICATION (TarnApplication)
 #else
 #include <iostream>
 
-JUCE_CREATE_APPLICATION_DEFINE (ZAR_DEVApplication)
+JUCE_CREATE_APPLICATION_DEFINE (TarnApplication)
 
 // The framework reads the arguments, and the program's name for its own path, with a conversion that
 // trusts them to be standard UTF-8; so they are checked before it starts. Bad text ends the process

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     require (model.rackCount >= 0 && model.rackCount <= rackSlotCount, "at most eight racks are assigned");
 
     for (int slot = 0; slot < rackSlotCount; ++slot)
-        require (model.discoveryIndex[slot] >= -1 && model.discoveryIndex[slot] < (int) records.size(),
+        require (model.discoveryIndex (slot) >= -1 && model.discoveryIndex (slot) < (int) records.size(),
                  "a slot holds a listed record or none");
 
     return 0;

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     model.reset();
     fromStore.reset();
     const int from = input.ConsumeIntegralInRange<int> (0, rackSlotCount - 1);
-    auto& rack = model.racks[from];
+    auto& rack = model.user().texts (from);
     rack.macAddress = mac;
 
     for (int c = 0; c < channelCount && input.remaining_bytes() > 0; ++c)
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     }
 
     const int to = input.ConsumeIntegralInRange<int> (0, rackSlotCount - 1);
-    fromStore.racks[to].macAddress = mac;
+    fromStore.user().texts (to).macAddress = mac;
     const auto store = StoreFile::bytesOf (model);
     StoreFile::loadBytes (fromStore, { static_cast<const char*> (store.getData()), store.getSize() }, nullptr);
 
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 
     for (int c = 0; c < channelCount; ++c)
     {
-        require (fromStore.racks[to].channelLabel[c] == rack.channelLabel[c] && fromStore.racks[to].channelNotes[c] == rack.channelNotes[c],
+        require (fromStore.rack (to).channelLabel[c] == rack.channelLabel[c] && fromStore.rack (to).channelNotes[c] == rack.channelNotes[c],
                  "a store gives the texts back");
         require (fromLabelFile.channelLabel[c] == rack.channelLabel[c] && fromLabelFile.channelNotes[c] == rack.channelNotes[c],
                  "a label file gives the texts back");

@@ -25,11 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     const std::string_view bytes (reinterpret_cast<const char*> (data), size);
     static RackModel model;   // one per process: building a model costs hundreds of allocations
     model.reset();
-    auto& rack = model.racks[0];
+    auto& rack = model.user().texts (0);
 
     if (RackLabelFile::loadContents (bytes, rack) != RackLabelFile::LoadResult::loaded)
     {
-        require (sameTexts (rack, model.racks[1]), "a refused file changes nothing");
+        require (sameTexts (rack, model.rack (1)), "a refused file changes nothing");
         return 0;
     }
 
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
                  "a loaded text is one the application keeps");
 
     const auto saved = RackLabelFile::contentsFor (rack);
-    auto& reloaded = model.racks[1];
+    auto& reloaded = model.user().texts (1);
     require (RackLabelFile::loadContents ({ static_cast<const char*> (saved.getData()), saved.getSize() }, reloaded)
                  == RackLabelFile::LoadResult::loaded && sameTexts (reloaded, rack),
              "saving and loading again gives the same texts");

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
             require (model.changeFlags[r][k] == (r == rack ? flags[k] : 0), "no change flag changes");
 
         for (int p = 0; p < Param::valueCount; ++p)
-            require (r == rack || model.racks[r].values[p] == 0, "no other rack's values change");
+            require (r == rack || model.rack (r).values[p] == 0, "no other rack's values change");
     }
 
     return 0;

@@ -25,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     // Each slot empty or given the next MAC text of the pool.
     for (int s = 0, next = 0; s < rackSlotCount; ++s)
         if (input.ConsumeBool())
-            model.racks[s].macAddress = macPool[next++];
+            model.user().texts (s).macAddress = macPool[next++];
 
-    model.selectedRack = input.ConsumeIntegralInRange<int> (0, noRack);
+    model.user().selectRack (input.ConsumeIntegralInRange<int> (0, noRack));
     StoreFile::loadBytes (model, input.ConsumeRemainingBytesAsString(), nullptr);
 
     for (int s = 0; s < rackSlotCount; ++s)
         for (int c = 0; c < channelCount; ++c)
-            require (FieldText::isKept (model.racks[s].channelLabel[c]) && FieldText::isKept (model.racks[s].channelNotes[c]),
+            require (FieldText::isKept (model.rack (s).channelLabel[c]) && FieldText::isKept (model.rack (s).channelNotes[c]),
                      "a loaded text is one the application keeps");
 
     return 0;

@@ -148,7 +148,7 @@ RackLabelFile::LoadResult RackLabelFile::loadContents (std::string_view bytes, R
 
 RackLabelFile::LoadResult RackLabelFile::loadRackFile (RackModel& model, int rack, bool& fieldsRefresh)
 {
-    const auto mac = model.racks[rack].macAddress;
+    const auto mac = model.rack (rack).macAddress;
 
     if (mac.isEmpty() || loadedMacs.contains (mac))
         return LoadResult::skipped;
@@ -164,10 +164,11 @@ RackLabelFile::LoadResult RackLabelFile::loadRackFile (RackModel& model, int rac
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
 
-    if (loadContents ({ static_cast<const char*> (bytes.getData()), bytes.getSize() }, model.racks[rack]) != LoadResult::loaded)
+    if (loadContents ({ static_cast<const char*> (bytes.getData()), bytes.getSize() }, model.user().texts (rack))
+        != LoadResult::loaded)
         return LoadResult::refused;
 
-    if (rack == model.selectedRack)
+    if (rack == model.selectedRack())
         fieldsRefresh = true;
 
     return LoadResult::loaded;
@@ -175,7 +176,7 @@ RackLabelFile::LoadResult RackLabelFile::loadRackFile (RackModel& model, int rac
 
 bool RackLabelFile::saveRackFile (const RackModel& model, int rack) const
 {
-    const auto& record = model.racks[rack];
+    const auto& record = model.rack (rack);
 
     if (record.macAddress.isEmpty())
         return true;

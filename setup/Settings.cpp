@@ -95,8 +95,8 @@ namespace Settings
 
         for (int n = 0; n < rackSlotCount; ++n)
         {
-            model.savedMacAddress[n] = user->getValue (macKey (n));
-            model.racks[n].values[Param::unitLock] = (int) user->getValue (lockKey (n), "0")[0] - '0';
+            model.user().rememberMac (n, user->getValue (macKey (n)));
+            model.user().restoreLock (n, (int) user->getValue (lockKey (n), "0")[0] - '0');
         }
     }
 
@@ -109,9 +109,9 @@ namespace Settings
 
         for (int n = 0; n < rackSlotCount; ++n)
         {
-            user->setValue (macKey (n), model.discoveryIndex[n] == -1 ? juce::String ("not present")
-                                                                      : model.racks[n].macAddress);
-            user->setValue (lockKey (n), (int) model.racks[n].values[Param::unitLock]);
+            user->setValue (macKey (n), model.discoveryIndex (n) == -1 ? juce::String ("not present")
+                                                                       : model.rack (n).macAddress);
+            user->setValue (lockKey (n), (int) model.rack (n).values[Param::unitLock]);
         }
 
         // Saved here in the framework's XML layout rather than by the framework: its writer does not

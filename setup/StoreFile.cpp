@@ -49,7 +49,7 @@ namespace StoreFile
 
             for (int r = 0; r < rackSlotCount; ++r)
             {
-                const auto& rack = model.racks[r];
+                const auto& rack = model.rack (r);
                 const char section[] = { (char) ('0' + r), '\0' };
                 put ({ "\nRack ", section, " Mac Address ", OutsideText::bytesOf (rack.macAddress.substring (0, 17)) });
 
@@ -121,7 +121,7 @@ namespace StoreFile
         int slotWithMac (const RackModel& model, const juce::String& mac)
         {
             for (int s = 0; s < rackSlotCount; ++s)
-                if (model.racks[s].macAddress == mac)
+                if (model.rack (s).macAddress == mac)
                     return s;
 
             return -1;
@@ -131,7 +131,7 @@ namespace StoreFile
         int unmatchedTarget (const RackModel& model)
         {
             for (int s = rackSlotCount; --s >= 0;)
-                if (model.racks[s].macAddress.isEmpty())
+                if (model.rack (s).macAddress.isEmpty())
                     return s;
 
             return noRack;
@@ -140,8 +140,8 @@ namespace StoreFile
         void applyTexts (RackModel& model, std::string_view text, const StoreKeys& keys, int k, int target,
                          FieldListener* listener)
         {
-            auto& rack = model.racks[target];
-            const bool shown = listener != nullptr && target == model.selectedRack;
+            auto& rack = model.user().texts (target);
+            const bool shown = listener != nullptr && target == model.selectedRack();
 
             for (int c = 0; c < channelCount; ++c)
             {
@@ -179,7 +179,7 @@ namespace StoreFile
                 const int v = static_cast<std::int8_t> (sum & 0xffu);
 
                 if (v >= 0 && v <= valueLimit (p))
-                    model.setValue (p, v, target);
+                    model.user().setValue (p, v, target);
             }
         }
     }

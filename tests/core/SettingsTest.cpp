@@ -18,12 +18,12 @@ namespace
     // Slots 0 and 1 assigned, slot 1 locked; the others empty.
     void fillTwoRacks (RackModel& model)
     {
-        model.discoveryIndex[0] = 0;
-        model.racks[0].macAddress = macA;
-        model.discoveryIndex[1] = 1;
-        model.racks[1].macAddress = macB;
-        model.racks[1].values[Param::unitLock] = 1;
-        model.racks[5].macAddress = "ignored: no device assigned";
+        model.user().setDiscoveryIndex (0, 0);
+        model.user().texts (0).macAddress = macA;
+        model.user().setDiscoveryIndex (1, 1);
+        model.user().texts (1).macAddress = macB;
+        model.reports (1).applyReported (Param::unitLock, 1);
+        model.user().texts (5).macAddress = "ignored: no device assigned";
     }
 
     void writeSettingsXml (const juce::File& file, const juce::String& values)
@@ -94,12 +94,12 @@ TEST (Settings, WrittenAtExitAndReadBackAtStart)
     RackModel next;
     readInto (next, folder, temp / "second");
 
-    EXPECT_EQ (next.savedMacAddress[0], macA);
-    EXPECT_EQ (next.savedMacAddress[1], macB);
-    EXPECT_EQ (next.savedMacAddress[2], "not present");
-    EXPECT_EQ (next.racks[1].values[Param::unitLock], 1);
-    EXPECT_EQ (next.racks[0].values[Param::unitLock], 0);
-    EXPECT_EQ (next.changeFlags[1][rackWideFlag], 0);
+    EXPECT_EQ (next.savedMacAddress (0), macA);
+    EXPECT_EQ (next.savedMacAddress (1), macB);
+    EXPECT_EQ (next.savedMacAddress (2), "not present");
+    EXPECT_EQ (next.rack (1).values[Param::unitLock], 1);
+    EXPECT_EQ (next.rack (0).values[Param::unitLock], 0);
+    EXPECT_EQ (next.changeFlag (1, rackWideFlag), 0);
 }
 
 TEST (Settings, WritesTheFrameworksOwnLayout)
@@ -144,9 +144,9 @@ TEST (Settings, ReadsLocksAsFirstCharacterMinusZero)
         RackModel model;
         readInto (model, temp.folder, temp / "second");
 
-        EXPECT_EQ (model.racks[3].values[Param::unitLock], testCase.lock3);
-        EXPECT_EQ (model.savedMacAddress[3], testCase.mac3);
-        EXPECT_EQ (model.racks[2].values[Param::unitLock], 0);
+        EXPECT_EQ (model.rack (3).values[Param::unitLock], testCase.lock3);
+        EXPECT_EQ (model.savedMacAddress (3), testCase.mac3);
+        EXPECT_EQ (model.rack (2).values[Param::unitLock], 0);
     }
 }
 
@@ -158,8 +158,8 @@ TEST (Settings, MissingFileGivesDefaults)
 
     for (int n = 0; n < rackSlotCount; ++n)
     {
-        EXPECT_EQ (model.savedMacAddress[n], "");
-        EXPECT_EQ (model.racks[n].values[Param::unitLock], 0);
+        EXPECT_EQ (model.savedMacAddress (n), "");
+        EXPECT_EQ (model.rack (n).values[Param::unitLock], 0);
     }
 }
 
@@ -191,21 +191,21 @@ TEST (Settings, DamagedFileIsSetAsideAndTheDefaultsAreUsed)
         file.create();   // the empty case
 
         RackModel model;
-        model.racks[1].macAddress = macA;
-        model.discoveryIndex[1] = 0;
+        model.user().texts (1).macAddress = macA;
+        model.user().setDiscoveryIndex (1, 0);
 
         {
             juce::ApplicationProperties settings;
             Settings::setUp (settings, temp.folder, temp / "second");
             Settings::read (settings, model);
-            EXPECT_EQ (model.racks[1].values[Param::unitLock], 0);
+            EXPECT_EQ (model.rack (1).values[Param::unitLock], 0);
             EXPECT_EQ (asString (bytesOfFile (temp / "Tarn2260ZARapp.settings.damaged")), content);
             EXPECT_TRUE (Settings::write (settings, model));
         }
 
         RackModel next;
         readInto (next, temp.folder, temp / "second");
-        EXPECT_EQ (next.savedMacAddress[1], macA);
+        EXPECT_EQ (next.savedMacAddress (1), macA);
     }
 }
 
@@ -247,7 +247,7 @@ TEST (Settings, CopiedOnceFromTheSecondFolder)
     RackModel model;
     readInto (model, data, second);
 
-    EXPECT_EQ (model.savedMacAddress[4], macB);
+    EXPECT_EQ (model.savedMacAddress (4), macB);
     EXPECT_EQ (asString (bytesOfFile (settingsFileIn (data))), asString (secondBytes));
     EXPECT_TRUE (settingsFileIn (second).existsAsFile());
 
@@ -255,7 +255,7 @@ TEST (Settings, CopiedOnceFromTheSecondFolder)
     writeSettingsXml (settingsFileIn (second), "<VALUE name=\"Mac4\" val=\"" + macA + "\"/>\r\n");
     RackModel later;
     readInto (later, data, second);
-    EXPECT_EQ (later.savedMacAddress[4], macB);
+    EXPECT_EQ (later.savedMacAddress (4), macB);
 }
 
 TEST (Settings, CopyReplacesAnEmptyFolderStandingAtTheTarget)
@@ -270,7 +270,7 @@ TEST (Settings, CopyReplacesAnEmptyFolderStandingAtTheTarget)
     readInto (model, data, second);
 
     EXPECT_TRUE (settingsFileIn (data).existsAsFile());
-    EXPECT_EQ (model.racks[0].values[Param::unitLock], 1);
+    EXPECT_EQ (model.rack (0).values[Param::unitLock], 1);
 }
 
 TEST (Settings, FailedWriteIsReportedAndKeepsTheOldFile)
@@ -296,6 +296,9 @@ TEST (Settings, FailedWriteIsReportedAndKeepsTheOldFile)
         juce::ApplicationProperties settings;
         Settings::setUp (settings, temp.folder, temp / "none");
         Settings::read (settings, model);
+
+        if (! FileSizeLimit::available)
+            GTEST_SKIP() << FileSizeLimit::whyUnavailable;
 
         const FileSizeLimit limit (100);
         EXPECT_FALSE (Settings::write (settings, model));

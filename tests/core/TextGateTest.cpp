@@ -108,31 +108,33 @@ TEST (FieldText, KeptTextsComeBackUnchangedFromStoresAndLabelFiles)
     };
 
     RackModel source;
-    source.racks[1].macAddress = mac;
+    source.user().texts (1).macAddress = mac;
 
     for (int i = 0; i < (int) std::size (texts); ++i)
     {
         ASSERT_TRUE (FieldText::isKept (texts[i])) << i;
-        (i % 2 == 0 ? source.racks[1].channelLabel : source.racks[1].channelNotes)[i / 2] = texts[i];
+        (i % 2 == 0 ? source.user().texts (1).channelLabel : source.user().texts (1).channelNotes)[i / 2] = texts[i];
     }
 
     RackModel fromStore;
-    fromStore.racks[6].macAddress = mac;
+    fromStore.user().texts (6).macAddress = mac;
     const auto store = StoreFile::bytesOf (source);
     ASSERT_EQ (StoreFile::loadBytes (fromStore, { static_cast<const char*> (store.getData()), store.getSize() }, nullptr),
                StoreFile::LoadResult::loaded);
 
     RackRecord fromLabelFile;
-    const auto labelFile = RackLabelFile::contentsFor (source.racks[1]);
+    const auto labelFile = RackLabelFile::contentsFor (source.rack (1));
     ASSERT_EQ (RackLabelFile::loadContents ({ static_cast<const char*> (labelFile.getData()), labelFile.getSize() }, fromLabelFile),
                RackLabelFile::LoadResult::loaded);
 
+    const RackRecord* const loadedRecords[] = { &fromStore.rack (6), &fromLabelFile };
+
     for (int c = 0; c < channelCount; ++c)
     {
-        for (const auto* loaded : { &fromStore.racks[6], &fromLabelFile })
+        for (const auto* loaded : loadedRecords)
         {
-            EXPECT_EQ (loaded->channelLabel[c], source.racks[1].channelLabel[c]) << c;
-            EXPECT_EQ (loaded->channelNotes[c], source.racks[1].channelNotes[c]) << c;
+            EXPECT_EQ (loaded->channelLabel[c], source.rack (1).channelLabel[c]) << c;
+            EXPECT_EQ (loaded->channelNotes[c], source.rack (1).channelNotes[c]) << c;
         }
     }
 }

@@ -2,7 +2,7 @@
 
 #include "discovery/NetworkDiscovery.h"
 #include "platform/Platform.h"
-#include "setup/ScreenOptions.h"
+#include "ui/SetupPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +31,10 @@ inline NetworkDiscovery::Settings sweepNothing()
     return settings;
 }
 
-// Places of the setup panel for tests without racks: no sweep, and the test process's own data folder.
-inline ScreenOptions::Places placesWithoutRacks()
+// Places of a rack session for tests without racks: no sweep, and the test process's own data folder.
+inline RackSession::Places placesWithoutRacks()
 {
-    ScreenOptions::Places places;
+    RackSession::Places places;
     places.discovery = sweepNothing();
     return places;
 }

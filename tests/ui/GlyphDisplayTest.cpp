@@ -1,5 +1,5 @@
 #include "support/TestPictures.h"
-#include "ui/widgets/KVTGlyphorDisplay.h"
+#include "ui/widgets/GlyphDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -58,27 +58,27 @@ namespace
             return display.createComponentSnapshot (display.getLocalBounds(), false);
         }
 
-        KVTGlyphorDisplay display { "Ch 1", "Ch 1" };
+        GlyphDisplay display { "Ch 1", "Ch 1" };
     };
 }
 
-TEST (KVTGlyphorDisplay, FormatGainGivesTwoDigitsAndTheSign)
+TEST (GlyphDisplay, FormatGainGivesTwoDigitsAndTheSign)
 {
     const struct { double value; int scale; const char* digits; bool nonNegative; } cases[] = {
-        { 0.0, KVTGlyphorDisplay::lineScale, "20", false },
-        { 0.5, KVTGlyphorDisplay::lineScale, "00", true },
-        { 1.0, KVTGlyphorDisplay::lineScale, "20", true },
-        { 0.0, KVTGlyphorDisplay::diScale, "30", true },
-        { 1.0, KVTGlyphorDisplay::diScale, "60", true },
-        { 0.0, KVTGlyphorDisplay::micScale, "20", true },
-        { 0.58, KVTGlyphorDisplay::micScale, "49", true },
-        { 1.0, KVTGlyphorDisplay::micScale, "70", true },
+        { 0.0, GlyphDisplay::lineScale, "20", false },
+        { 0.5, GlyphDisplay::lineScale, "00", true },
+        { 1.0, GlyphDisplay::lineScale, "20", true },
+        { 0.0, GlyphDisplay::diScale, "30", true },
+        { 1.0, GlyphDisplay::diScale, "60", true },
+        { 0.0, GlyphDisplay::micScale, "20", true },
+        { 0.58, GlyphDisplay::micScale, "49", true },
+        { 1.0, GlyphDisplay::micScale, "70", true },
         { 0.5, 7, "45", true },    // any other scale is the mic scale
     };
 
     for (const auto& c : cases)
     {
-        KVTGlyphorDisplay display ("d", "");
+        GlyphDisplay display ("d", "");
         char out[4] = { 'x', 'x', 'x', 'x' };
 
         EXPECT_EQ (display.formatGain (c.value, c.scale, out), c.nonNegative) << c.value << " scale " << c.scale;
@@ -89,21 +89,21 @@ TEST (KVTGlyphorDisplay, FormatGainGivesTwoDigitsAndTheSign)
     }
 }
 
-TEST (KVTGlyphorDisplay, EveryKnobPositionReadsAsItsWholeStep)
+TEST (GlyphDisplay, EveryKnobPositionReadsAsItsWholeStep)
 {
     // The knob snaps its value to whole intervals the way the framework's slider does; every position
     // must read as the step it stands for, on every scale.
     const struct { int scale; int steps; int offset; } scales[] = {
-        { KVTGlyphorDisplay::micScale, 51, 20 },
-        { KVTGlyphorDisplay::lineScale, 41, -20 },
-        { KVTGlyphorDisplay::diScale, 31, 30 },
+        { GlyphDisplay::micScale, 51, 20 },
+        { GlyphDisplay::lineScale, 41, -20 },
+        { GlyphDisplay::diScale, 31, 30 },
     };
 
     for (const auto& s : scales)
     {
         juce::Slider knob;
         knob.setRange (0.0, 1.0, 1.0 / (s.steps - 1));
-        KVTGlyphorDisplay display ("d", "");
+        GlyphDisplay display ("d", "");
 
         for (int step = 0; step < s.steps; ++step)
         {
@@ -119,8 +119,8 @@ TEST (KVTGlyphorDisplay, EveryKnobPositionReadsAsItsWholeStep)
 
 TEST_F (DisplayFixture, DrawsTwoCharactersAndTheSignGlyphFromTheSheet)
 {
-    const auto plus = KVTGlyphorDisplay::plusCell, minus = KVTGlyphorDisplay::minusCell;
-    const auto allSegments = KVTGlyphorDisplay::allSegmentsCell;
+    const auto plus = GlyphDisplay::plusCell, minus = GlyphDisplay::minusCell;
+    const auto allSegments = GlyphDisplay::allSegmentsCell;
 
     const struct { const char* description; juce::String text; bool nonNegative; int cells[3]; } cases[] = {
         { "digits", "45", true, { 20, 21, plus } },
@@ -151,7 +151,7 @@ TEST_F (DisplayFixture, GlyphsAre22By30OnA24PixelPitchWithoutTheCellBorder)
 
     for (int position = 0; position < 3; ++position)
     {
-        const auto expected = position < 2 ? digitEight : KVTGlyphorDisplay::plusCell;
+        const auto expected = position < 2 ? digitEight : GlyphDisplay::plusCell;
 
         // The four corners of the 22 x 30 glyph carry the cell's own colour, never the border.
         for (const auto& corner : { juce::Point<int> (0, 0), { 21, 0 }, { 0, 29 }, { 21, 29 } })
@@ -177,10 +177,10 @@ TEST_F (DisplayFixture, DrawsNothingUntilItHasAChannel)
 
 TEST_F (DisplayFixture, ShowGainRepaintsForASignChangeAlone)
 {
-    display.showGain (0.0, KVTGlyphorDisplay::lineScale);    // "20" minus
-    EXPECT_EQ (cellAt (display.createComponentSnapshot (display.getLocalBounds(), false), 2), KVTGlyphorDisplay::minusCell);
+    display.showGain (0.0, GlyphDisplay::lineScale);    // "20" minus
+    EXPECT_EQ (cellAt (display.createComponentSnapshot (display.getLocalBounds(), false), 2), GlyphDisplay::minusCell);
 
-    display.showGain (1.0, KVTGlyphorDisplay::lineScale);    // "20" plus: same text, other sign
+    display.showGain (1.0, GlyphDisplay::lineScale);    // "20" plus: same text, other sign
     EXPECT_EQ (display.getText(), "20");
-    EXPECT_EQ (cellAt (display.createComponentSnapshot (display.getLocalBounds(), false), 2), KVTGlyphorDisplay::plusCell);
+    EXPECT_EQ (cellAt (display.createComponentSnapshot (display.getLocalBounds(), false), 2), GlyphDisplay::plusCell);
 }

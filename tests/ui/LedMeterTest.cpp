@@ -1,5 +1,5 @@
 #include "support/TestPictures.h"
-#include "ui/widgets/ledMeter.h"
+#include "ui/widgets/LedMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace
         return pictures;
     }
 
-    juce::Image draw (ledMeter& meter, int width, int height)
+    juce::Image draw (LedMeter& meter, int width, int height)
     {
         meter.setBounds (0, 0, width, height);
         return meter.createComponentSnapshot (meter.getLocalBounds(), false);
@@ -39,9 +39,9 @@ namespace
     }
 }
 
-TEST (ledMeter, SetLevelStoresOnlyChangesUnlessForcedAndZeroesOutOfRange)
+TEST (LedMeter, SetLevelStoresOnlyChangesUnlessForcedAndZeroesOutOfRange)
 {
-    ledMeter meter (numberedPictures (2), 17, 0);
+    LedMeter meter (numberedPictures (2), 17, 0);
     EXPECT_EQ (meter.getLevel(), 0);
 
     EXPECT_FALSE (meter.setLevel (0));
@@ -64,9 +64,9 @@ TEST (ledMeter, SetLevelStoresOnlyChangesUnlessForcedAndZeroesOutOfRange)
     EXPECT_FALSE (meter.setLevel (70000));
 }
 
-TEST (ledMeter, ModeZeroStandsThePictureOfTheLevelOnTheBottomEdge)
+TEST (LedMeter, ModeZeroStandsThePictureOfTheLevelOnTheBottomEdge)
 {
-    ledMeter meter (numberedPictures (2), 17, 0);
+    LedMeter meter (numberedPictures (2), 17, 0);
 
     for (int level : { 0, 1 })
     {
@@ -82,9 +82,9 @@ TEST (ledMeter, ModeZeroStandsThePictureOfTheLevelOnTheBottomEdge)
     EXPECT_EQ (pictureAt (draw (meter, 25, 25), 3, 20, 2), -1);
 }
 
-TEST (ledMeter, ModeOneGrowsABarOfOverlappingPicturesUpwards)
+TEST (LedMeter, ModeOneGrowsABarOfOverlappingPicturesUpwards)
 {
-    ledMeter meter (numberedPictures (4), 17, 1);
+    LedMeter meter (numberedPictures (4), 17, 1);
     meter.setLevel (3);
     const auto image = draw (meter, 17, 100);
 
@@ -105,7 +105,7 @@ TEST (ledMeter, ModeOneGrowsABarOfOverlappingPicturesUpwards)
     EXPECT_EQ (pictureAt (full, 8, 67, 4), -1);
 }
 
-TEST (ledMeter, ModeTwoLightsOnePlaceOfTheRow)
+TEST (LedMeter, ModeTwoLightsOnePlaceOfTheRow)
 {
     // Yellow six times, then off: as the sample-rate row.
     juce::Array<juce::Image> pictures;
@@ -113,7 +113,7 @@ TEST (ledMeter, ModeTwoLightsOnePlaceOfTheRow)
         pictures.add (TestPictures::solid (colourNumber (0)));
     pictures.add (TestPictures::solid (colourNumber (1)));
 
-    ledMeter meter (pictures, 17, 2);
+    LedMeter meter (pictures, 17, 2);
 
     const struct { int level; int litPlace; } cases[] = { { 0, -1 }, { 1, 0 }, { 3, 2 }, { 6, 5 }, { 7, -1 } };
 
@@ -128,10 +128,10 @@ TEST (ledMeter, ModeTwoLightsOnePlaceOfTheRow)
     }
 }
 
-TEST (ledMeter, ModeThreeDrawsThePictureOfTheLevelButNeverTheLast)
+TEST (LedMeter, ModeThreeDrawsThePictureOfTheLevelButNeverTheLast)
 {
     // XLR red, XLR green, jack, transparent: as the connector picture.
-    ledMeter meter (numberedPictures (4, 20), 17, 3);
+    LedMeter meter (numberedPictures (4, 20), 17, 3);
 
     const struct { int level; int picture; } cases[] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, -1 }, { 4, -1 }, { 100, -1 } };
 
@@ -142,10 +142,10 @@ TEST (ledMeter, ModeThreeDrawsThePictureOfTheLevelButNeverTheLast)
     }
 }
 
-TEST (ledMeter, ModeFourShowsSixTwoBitLampsInThreeColumns)
+TEST (LedMeter, ModeFourShowsSixTwoBitLampsInThreeColumns)
 {
     // Red, green, yellow, off: as the routing matrix.
-    ledMeter meter (numberedPictures (4), 16, 4);
+    LedMeter meter (numberedPictures (4), 16, 4);
     const int red = 0, green = 1, yellow = 2, off = 3;
 
     // Lamp i at column i div 2 (16 px apart), row i mod 2 (21 px apart).

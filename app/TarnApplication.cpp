@@ -1,0 +1,72 @@
+#include "app/TarnApplication.h"
+
+#include "platform/StopSignals.h"
+#include "ui/MainScreen.h"
+
+#include <iostream>
+
+TarnApplication::MainWindow::MainWindow (const juce::String&, RackSession& session)
+{
+    static_assert (windowStyleFlags == 0x1A9);
+
+    setOpaque (true);
+    addToDesktop (windowStyleFlags);
+
+    mainScreen = std::make_shared<MainScreen> (session);
+    content = mainScreen.get();
+    content->setVisible (true);
+    addAndMakeVisible (content);
+
+    setSize (MainScreen::width, MainScreen::height);
+    setName ("Tarn 2260 ZAR");
+    centreWithSize (MainScreen::width, MainScreen::height);
+    setVisible (true);
+}
+
+TarnApplication::MainWindow::~MainWindow()
+{
+    removeChildComponent (content);
+    content = nullptr;
+    mainScreen.reset();
+}
+
+void TarnApplication::MainWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xFF313235));
+}
+
+void TarnApplication::MainWindow::userTriedToCloseWindow()
+{
+    juce::JUCEApplication::quit();
+}
+
+void TarnApplication::initialise (const juce::String&)
+{
+    // Bad arguments end the process with code 2 before any window opens.
+    const auto parsed = SweepAddresses::fromArguments (getCommandLineParameterArray());
+
+    if (parsed.error.isNotEmpty())
+    {
+        std::cerr << getApplicationName() << ": " << parsed.error << std::endl;
+        setApplicationReturnValue (2);
+        quit();
+        return;
+    }
+
+    sweepAddresses = parsed.addresses;
+
+    // Asked to end by a signal, the application stops as when its window is closed.
+    StopSignals::watch ([] { juce::MessageManager::callAsync ([] { juce::JUCEApplication::quit(); }); });
+
+    RackSession::Places places;
+    places.discovery.localAddresses = sweepAddresses.provider();
+    session = std::make_unique<RackSession> (std::move (places));
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *session);
+}
+
+void TarnApplication::shutdown()
+{
+    // The window and its panels first; the session (workers, discovery, settings) after them.
+    mainWindow.reset();
+    session.reset();
+}

@@ -1,0 +1,158 @@
+// Rack link figures:
+//   knob-to-wire latency: a value and its change flag are set as a panel does, and the time until the
+//   rack emulator receives the SettingsCommand is taken from its log (200 samples at random moments
+//   relative to the worker's 60 ms tick; p50, p99, max);
+//   reply decoding: StateReports and IndicatorReports applied to the model per second.
+// Run: build/bin/bench-rack-link (uses build/bin/rack-emulator on 127.0.0.91).
+
+#include "comms/RackLinkWorker.h"
+#include "comms/RackProtocol.h"
+#include "support/RackEmulator.h"
+#include "support/Waits.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+    template <typename Container>
+    std::string toHex (const Container& bytes)
+    {
+        return juce::String::toHexString (bytes.data(), (int) bytes.size(), 0).toStdString();
+    }
+
+    // Reads the lines appended to the emulator's log since the last call.
+    class LogTail
+    {
+    public:
+        explicit LogTail (const juce::File& file) : stream (file.getFullPathName().toStdString()) {}
+
+        std::vector<testsupport::LogLine> newLines()
+        {
+            std::vector<testsupport::LogLine> lines;
+            std::string line;
+
+            while (std::getline (stream, line))
+            {
+                if (stream.eof())
+                {
+                    partial += line; // an incomplete last line: keep it for the next call
+                    break;
+                }
+
+                auto parsed = testsupport::parseLog (juce::String (partial + line));
+                partial.clear();
+                lines.insert (lines.end(), parsed.begin(), parsed.end());
+            }
+
+            stream.clear();
+            return lines;
+        }
+
+    private:
+        std::ifstream stream;
+        std::string partial;
+    };
+
+    double percentile (std::vector<double> values, double fraction)
+    {
+        std::sort (values.begin(), values.end());
+        const auto index = (size_t) std::min<double> ((double) values.size() - 1, fraction * (double) values.size());
+        return values[index];
+    }
+
+    bool measureKnobToWire()
+    {
+        constexpr int samples = 200;
+        const juce::String address = "127.0.0.91";
+        constexpr int slot = 0;
+
+        testsupport::RackEmulator emulator;
+        if (! emulator.start ({ "--rack", address, "--indicator-rate", "0" }))
+        {
+            std::fprintf (stderr, "%s\n", emulator.failure.toRawUTF8());
+            return false;
+        }
+
+        RackModel model;
+        model.user().texts (slot).address = address;
+        model.user().setDiscoveryIndex (slot, 0);
+        model.user().selectRack (slot);
+        RackLinkWorker worker (model, slot, 0);
+        LogTail tail (emulator.logFile);
+
+        if (! waitUntil ([&] { return model.rack (slot).values[Param::commsConnected] == 1; }))
+        {
+            std::fprintf (stderr, "the rack link did not come up\n");
+            return false;
+        }
+
+        std::mt19937 random (2260);
+        std::uniform_int_distribution<int> pauseMicroseconds (0, 60000);
+        std::vector<double> latenciesMs;
+
+        for (int i = 0; i < samples; ++i)
+        {
+            std::this_thread::sleep_for (std::chrono::microseconds (pauseMicroseconds (random)));
+
+            // Every sample's gain differs from the one before it, so its command is new on the wire.
+            const double setAt = testsupport::wallClockSeconds();
+            model.user().setValue (Param::micGain + 3, i % 50, slot);
+            const auto expected = juce::String (toHex (RackProtocol::makeSettingsCommand (model, slot, 3)));
+
+            double receivedAt = 0;
+            const bool received = waitUntil ([&] {
+                for (auto& line : tail.newLines())
+                    if (line.isFrame ("in") && line.payload == expected)
+                        receivedAt = line.time;
+                return receivedAt > 0;
+            }, std::chrono::seconds (5));
+
+            if (! received)
+            {
+                std::fprintf (stderr, "sample %d: the command never arrived\n", i);
+                return false;
+            }
+
+            latenciesMs.push_back ((receivedAt - setAt) * 1000.0);
+        }
+
+        std::printf ("knob-to-wire latency, %d samples: p50 %.1f ms, p99 %.1f ms, max %.1f ms (goals: p50 <= 35, p99 <= 65)\n",
+                     samples, percentile (latenciesMs, 0.50), percentile (latenciesMs, 0.99),
+                     *std::max_element (latenciesMs.begin(), latenciesMs.end()));
+        return emulator.stop() == 0;
+    }
+
+    void measureReplyDecoding()
+    {
+        // Nine StateReports and an IndicatorReport, as a poll brings them.
+        std::vector<std::vector<std::uint8_t>> replies;
+        for (std::uint8_t channel = 0; channel <= 8; ++channel)
+            replies.push_back ({ 0x0e, channel, 0, 0, 1, 0, 2, 0, 1, 1, 0, 30, 20, 10 });
+        replies.push_back ({ 0x03, 0xf0, 0x81 });
+
+        RackModel model;
+        constexpr long rounds = 2'000'000;
+        const auto start = std::chrono::steady_clock::now();
+
+        for (long round = 0; round < rounds; ++round)
+            for (const auto& reply : replies)
+                RackProtocol::applyReply (reply.data(), reply.size(), model.reports ((int) (round & 7)));
+
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        const double count = (double) rounds * (double) replies.size();
+        std::printf ("reply decoding: %.1f million reports per second (%.0f reports in %.2f s; goal >= 5)\n",
+                     count / elapsed.count() / 1.0e6, count, elapsed.count());
+    }
+}
+
+int main()
+{
+    measureReplyDecoding();
+    return measureKnobToWire() ? 0 : 1;
+}

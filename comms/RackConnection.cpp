@@ -1,0 +1,30 @@
+#include "comms/RackConnection.h"
+
+RackConnection::RackConnection (RackModel& modelToUse, int slotToServe)
+    : BoundedInterprocessConnection (RackProtocol::frameMagic),
+      identification (RackProtocol::makeIdentificationBlock()),
+      model (modelToUse),
+      slot (slotToServe)
+{
+}
+
+RackConnection::~RackConnection()
+{
+    disconnect (4000, Notify::no);
+}
+
+void RackConnection::connectionMade()
+{
+    // A failed send shows up as a broken link, which the worker notices and repairs.
+    sendMessage (juce::MemoryBlock (identification.data(), identification.size()));
+}
+
+void RackConnection::connectionLost()
+{
+    // The worker learns of a lost link through isConnected.
+}
+
+void RackConnection::messageReceived (const juce::MemoryBlock& message)
+{
+    RackProtocol::applyReply (static_cast<const std::uint8_t*> (message.getData()), message.getSize(), model.reports (slot));
+}

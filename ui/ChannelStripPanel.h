@@ -1,0 +1,78 @@
+#pragma once
+
+#include "model/RackModel.h"
+#include "ui/widgets/ButtonLit.h"
+#include "ui/widgets/GlyphDisplay.h"
+#include "ui/widgets/Knob.h"
+#include "ui/widgets/LedMeter.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class MainScreen;
+
+// The eight channel strips of the selected rack: per channel a gain knob for each input (only the one
+// of the chosen input is shown), a two-digit gain readout, six lit buttons, a signal lamp, the row of
+// three input lamps and the picture of the front connector. User changes go through the model's user
+// side (its one guarded write); every 66 ms the panel redraws from the model whatever differs.
+// Everything runs on the message thread; the model's values are also written by the rack link's
+// threads, and a torn or late read shows for at most one tick.
+class ChannelStripPanel : public juce::Component,
+                          public juce::Slider::Listener,
+                  public juce::MultiTimer,
+                  public juce::Button::Listener
+{
+public:
+    static constexpr int refreshTimer = 0;
+    static constexpr int longPressTimer = 1;
+    static constexpr int refreshPeriodMs = 66;
+    static constexpr int longPressMs = 500;
+    static constexpr int buttonsPerChannel = 6;
+    static constexpr int knobCount = 24;
+
+    ChannelStripPanel (MainScreen* owner, RackModel* model);
+    ~ChannelStripPanel() override;
+
+    void resized() override;
+    void setVisible (bool shouldBeVisible) override;
+
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override {}
+    void sliderDragEnded (juce::Slider*) override {}
+    void buttonClicked (juce::Button*) override;
+    void buttonStateChanged (juce::Button*) override;
+    void timerCallback (int timerId) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    // The widgets, for those that look at the panel from outside (tests, the render tool).
+    Knob& getKnob (int k) { return *knobs[k]; }
+    ButtonLit& getButton (int i) { return *buttons[i]; }
+    GlyphDisplay& getReadout (int channel) { return *readouts[channel]; }
+    LedMeter& getInputRow (int channel) { return *inputIndicators[channel]; }
+    LedMeter& getSignalLamp (int channel) { return *signalIndicators[channel]; }
+    LedMeter& getConnector (int channel) { return *connectorPictures[channel]; }
+
+private:
+    static juce::Rectangle<int> knobBounds (int channel, juce::Point<int> size);
+
+    void refresh();
+    void refreshKnobStyles();
+    bool refreshInputRow (int channel, int rack);
+    void refreshKnob (Knob&, int channel, bool channelChanged, int rack);
+    void selectInput (int channel, int input);
+    void applyInputInterlock (int channel);
+
+    MainScreen* const owner;    // not used after construction
+    RackModel* const model;
+    juce::OwnedArray<Knob> knobs;
+    bool fullRefresh = true;
+    const juce::Point<int> knobSize;
+    juce::OwnedArray<LedMeter> inputIndicators;
+    juce::OwnedArray<LedMeter> signalIndicators;
+    int pressedChannel = -1;    // channel whose input-select button is held, or -1
+    juce::OwnedArray<LedMeter> connectorPictures;
+    const juce::Point<int> buttonSize;
+    juce::OwnedArray<GlyphDisplay> readouts;
+    juce::OwnedArray<ButtonLit> buttons;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelStripPanel)
+};

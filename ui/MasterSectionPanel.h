@@ -1,0 +1,65 @@
+#pragma once
+
+#include "model/RackModel.h"
+#include "ui/widgets/ButtonLit.h"
+#include "ui/widgets/LedMeter.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class MainScreen;
+
+// The rack-wide part of the front: power, the two rack actions (the second one red or, on a rack in
+// ADAT mode, yellow), mono and headphone source buttons; the sample-rate row, the sync, USB, Dante,
+// ADAT and connection lamps, the clickable unit-lock lamp and the clickable headphone routing matrix.
+// User changes go through the model's user side (its guarded write, or an action request);
+// every 66 ms the panel redraws from the model whatever differs. Everything runs on the message
+// thread; the shown values are also written by the rack link's threads.
+class MasterSectionPanel : public juce::Component,
+                     public juce::MultiTimer,
+                     public juce::Button::Listener
+{
+public:
+    static constexpr int refreshTimer = 0;
+    static constexpr int refreshPeriodMs = 66;
+    static constexpr int buttonCount = 6;
+
+    // Headphone routing word for each step of the headphone source button.
+    static constexpr int routingOfStep[] = { 0, 1, 2, 3, 4, 8, 12, 16, 32, 48, 64, 128, 192, 256, 1024 };
+    static constexpr int headphoneSteps = (int) std::size (routingOfStep);
+
+    MasterSectionPanel (MainScreen* owner, RackModel* model);
+    ~MasterSectionPanel() override;
+
+    void resized() override;
+    void setVisible (bool shouldBeVisible) override;
+
+    void buttonClicked (juce::Button*) override;
+    void buttonStateChanged (juce::Button*) override {}
+    void timerCallback (int timerId) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    // The widgets, for those that look at the panel from outside (tests, the render tool).
+    ButtonLit& getButton (int i) { return *buttons[i]; }
+    LedMeter& getSampleRateRow() { return sampleRateRow; }
+    LedMeter& getLockLamp() { return lockLed; }
+    LedMeter& getRoutingMatrix() { return routingMatrix; }
+
+private:
+    void refresh();
+    void stepHeadphoneSource (int rack);
+    void stepRoutingLamp (juce::Point<int> position);
+    void toggleUnitLock();
+
+    MainScreen* const owner;    // not used after construction
+    RackModel* const model;
+    bool fullRefresh = true;
+    LedMeter sampleRateRow;
+    LedMeter syncLed, usbLed, danteLed, adatLed;
+    LedMeter lockLed;
+    LedMeter connectionLed;
+    LedMeter routingMatrix;
+    juce::Array<juce::Point<int>> buttonSizes;
+    juce::OwnedArray<ButtonLit> buttons;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterSectionPanel)
+};

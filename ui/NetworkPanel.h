@@ -1,0 +1,75 @@
+#pragma once
+
+#include "session/RackSession.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// The network control panel, shown in the setup panel's "Setup" dialog: the racks that discovery
+// found with a tick box each (the ticked ones are assigned to rack slots), a drop-down list of every
+// device found with its information, and the device actions (Rename, Identify, Set To Default), a new
+// sweep, the console-control program and the version lines. The session's discovery does the work; the
+// panel shows what it found. Message thread only.
+class NetworkPanel : public juce::Component,
+                     private juce::Button::Listener,
+                     private juce::ComboBox::Listener,
+                     private RackSession::Listener
+{
+public:
+    static constexpr int width = 900;
+    static constexpr int height = 220;
+
+    explicit NetworkPanel (RackSession& session);
+    ~NetworkPanel() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override {}
+
+private:
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void discoveryChanged() override;
+
+    void showRacks();
+    void selectDeviceByAddress (const juce::String& address);
+    void showDeviceInfo();
+    void showVersionInfo();
+
+    // The record of the drop-down list's selected item, or nullptr when no device is chosen.
+    const DeviceRecord* chosenDevice() const;
+
+    void renameChosenDevice();
+    void setChosenRackToDefault();
+    void scanNetwork();
+    void rackToggleClicked (int row);
+
+    RackSession& session;
+    RackModel& model;
+    bool lastIdle = true;
+
+    // The list as the rows and the drop-down list show it.
+    size_t deviceCount = 0;
+    std::vector<DeviceRecord> deviceCopy;
+
+    juce::GroupComponent foundGroup { "Found", TRANS ("Select Racks to Control") };
+    std::array<juce::ToggleButton, rackRowCount> rackToggles;
+    std::array<juce::Label, rackRowCount> addressLabels;
+    juce::GroupComponent networkGroup { "Network Control", TRANS ("Network Control") };
+    juce::GroupComponent informationGroup { "new group", TRANS ("Information") };
+    juce::TextButton exitButton { "new button" };
+    juce::Label versionLabel { "GUIVersion" };
+    juce::TextButton rescanButton { "Rescan" };
+    juce::TextButton resetButton { "Reset" };
+    juce::TextButton consoleButton { "5190Link" };
+    juce::TextButton renameButton { "Rename" };
+    juce::TextButton identifyButton { "Identify" };
+    juce::Label devicesLabel { "TarnDevices" };
+    juce::Label deviceInfoLabel { "new label" };
+    juce::ComboBox deviceChooser { "new combo box" };
+    juce::Label statusLabel { "statusInfo" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NetworkPanel)
+};

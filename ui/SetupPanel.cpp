@@ -1,0 +1,369 @@
+#include "ui/SetupPanel.h"
+
+#include "model/FieldText.h"
+#include "ui/DialogPresenter.h"
+
+namespace
+{
+    const char* const invalidTextTitle = "Invalid Characters/Text";
+    const char* const invalidTextMessage =
+        "Label/Notes cannot contain reserved characters/text. Please only use alpha-numeric characters and "
+        "(space)  (dash) - (underscore) _ (slash) / (period) . (asterix) * (brackets) ( )";
+
+    const juce::Colour rackButtonColour (0xff2f3844);
+    const juce::Colour selectedRackButtonColour (0xff2f5779);
+
+    juce::Font regularFont (float height)
+    {
+        return juce::Font (height, juce::Font::plain).withTypefaceStyle ("Regular");
+    }
+
+    void styleButton (juce::TextButton& button, juce::Colour colour, juce::Colour text)
+    {
+        button.setColour (juce::TextButton::buttonColourId, colour);
+        button.setColour (juce::TextButton::textColourOffId, text);
+    }
+
+    // Labels and notes may hold only these characters, and none of the texts that begin the keys a
+    // store load searches for; so they can never break a store file's records. Files keep them whole.
+    bool isAcceptedFieldText (const juce::String& text)
+    {
+        if (! FieldText::isKept (text) || ! text.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_/.*()"))
+            return false;
+
+        for (int rack = 0; rack < rackSlotCount; ++rack)
+            if (text.contains ("Rack " + juce::String (rack)))
+                return false;
+
+        return true;
+    }
+
+    std::unique_ptr<juce::Label> makeField (const juce::String& name, const juce::String& builtWith,
+                                            juce::Rectangle<int> bounds, float fontHeight,
+                                            juce::Justification justification)
+    {
+        auto field = std::make_unique<juce::Label> (name, builtWith);
+        field->setFont (regularFont (fontHeight));
+        field->setJustificationType (justification);
+        field->setEditable (true, true, false);
+        field->setColour (juce::Label::textColourId, juce::Colour (0xffd3d3d3));
+        field->setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
+        field->setColour (juce::Label::outlineColourId, juce::Colour (0xff555555));
+        field->setWantsKeyboardFocus (true);
+        field->setBounds (bounds);
+        field->setText ({}, juce::dontSendNotification);
+        return field;
+    }
+}
+
+SetupPanel::SetupPanel (juce::Component* ownerComponent, RackSession& rackSession)
+    : owner (ownerComponent), session (rackSession), model (rackSession.model())
+{
+
+    struct TopButton
+    {
+        juce::TextButton& button;
+        juce::Rectangle<int> bounds;
+        juce::Colour colour, text;
+    };
+
+    for (auto& b : { TopButton { saveButton, { 999, 2, 41, 26 }, juce::Colour (0xff8b0000), juce::Colours::white },
+                     TopButton { loadButton, { 1043, 2, 41, 26 }, juce::Colour (0xff008000), juce::Colours::white },
+                     TopButton { setupButton, { 1089, 2, 55, 26 }, juce::Colour (0xff2f5779), juce::Colours::white },
+                     TopButton { lockButton, { 1147, 2, 37, 26 }, juce::Colour (0xffdaa520), juce::Colours::black } })
+    {
+        addAndMakeVisible (b.button);
+        b.button.setButtonText (b.button.getName());
+        styleButton (b.button, b.colour, b.text);
+        b.button.addListener (this);
+        b.button.setBounds (b.bounds);
+    }
+
+    for (int n = 0; n < rackSlotCount; ++n)
+    {
+        auto& button = rackButtons[(size_t) n];
+        button.setName ("Rack");
+        button.setButtonText ("Rack");
+        addChildComponent (button);
+        button.setTriggeredOnMouseDown (true);
+        styleButton (button, rackButtonColour, juce::Colour (0xffd8d9db));
+        button.addListener (this);
+        button.setBounds (79 + 116 * n, 2, 105, 26);
+    }
+
+    options = std::make_unique<NetworkPanel> (session);
+
+    addAndMakeVisible (storeLabel);
+    storeLabel.setText (TRANS (" "), juce::dontSendNotification);
+    storeLabel.setFont (regularFont (15.0f));
+    storeLabel.setJustificationType (juce::Justification::centredLeft);
+    storeLabel.setEditable (false, false, false);
+    storeLabel.setColour (juce::Label::textColourId, juce::Colour (0xfff0f8ff));
+    storeLabel.setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    storeLabel.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+    storeLabel.setBounds (1013, 259, 159, 45);
+    storeLabel.toBack();
+
+    for (int c = 0; c < channelCount; ++c)
+    {
+        nameFields[(size_t) c] = makeField ("newChName " + juce::String (c), "Channel " + juce::String (c + 1),
+                                            { 74 + 116 * c, 253, 115, 27 }, 17.0f, juce::Justification::centred);
+        notesFields[(size_t) c] = makeField ("newNotesName " + juce::String (c), "Notes/Comments",
+                                             { 74 + 116 * c, 285, 115, 50 }, 16.0f, juce::Justification::topLeft);
+
+        for (auto* field : { nameFields[(size_t) c].get(), notesFields[(size_t) c].get() })
+        {
+            addAndMakeVisible (field);
+            field->addListener (this);
+        }
+    }
+
+    session.addListener (this);
+    startTimer (refreshTimer, 100);
+
+    setSize (100, 100);
+}
+
+SetupPanel::~SetupPanel()
+{
+    for (auto id : { refreshTimer, storeLabelTimer })
+        stopTimer (id);
+
+    session.removeListener (this);
+    closeSetupDialog();
+    options.reset();
+}
+
+//==============================================================================
+void SetupPanel::buttonClicked (juce::Button* button)
+{
+    for (int n = 0; n < rackSlotCount; ++n)
+        if (button == &rackButtons[(size_t) n])
+            return selectRackOfButton (n);
+
+    if (button == &setupButton)
+        openSetupDialog();
+    else if (button == &saveButton)
+        saveStore();
+    else if (button == &loadButton)
+        loadStore();
+    else if (button == &lockButton)
+        toggleLock();
+}
+
+void SetupPanel::selectRackOfButton (int button)
+{
+    // A button shows an assigned device; before the first assignment (or after a pass that emptied
+    // the tables) there is no slot behind it, and the selection stays as it is.
+    const int entry = model.entryOfButton (button);
+    if (entry < 0 || entry >= rackIndexCount)
+        return;
+
+    const int slot = model.slotOfEntry (entry);
+    if (slot < 0 || slot >= rackSlotCount)
+        return;
+
+    session.edits().selectRack (slot);
+}
+
+void SetupPanel::toggleLock()
+{
+    // With no rack selected this changes the spare record, which no worker serves.
+    session.edits().toggleLock (model.selectedRack());
+}
+
+void SetupPanel::openSetupDialog()
+{
+    juce::DialogWindow::LaunchOptions dialog;
+    dialog.content.setNonOwned (options.get());
+    dialog.dialogTitle = "Setup";
+    dialog.dialogBackgroundColour = juce::Colours::black;
+    dialog.componentToCentreAround = owner;
+    dialog.escapeKeyTriggersCloseButton = true;
+    dialog.useNativeTitleBar = false;
+    dialog.resizable = false;
+    DialogPresenter::current().launchDialog (dialog);
+}
+
+void SetupPanel::closeSetupDialog()
+{
+    // The dialog window does not own the panel: deleting the window ends its modal state and takes
+    // the panel out of it, so the panel is never left behind in a dead window.
+    std::unique_ptr<juce::Component> dialog (options->getParentComponent());
+}
+
+//==============================================================================
+void SetupPanel::labelTextChanged (juce::Label* field)
+{
+    // Edits made while no rack is selected stay in the field until the next selection overwrites them.
+    const int rack = model.selectedRack();
+    if (rack == noRack)
+        return;
+
+    auto& texts = session.edits().texts (rack);
+
+    for (int c = 0; c < channelCount; ++c)
+    {
+        juce::String* stored = nullptr;
+
+        if (field == nameFields[(size_t) c].get())
+            stored = &texts.channelLabel[c];
+        else if (field == notesFields[(size_t) c].get())
+            stored = &texts.channelNotes[c];
+        else
+            continue;
+
+        if (isAcceptedFieldText (field->getText()))
+        {
+            *stored = field->getText();
+        }
+        else
+        {
+            DialogPresenter::current().showMessageBox (invalidTextTitle, invalidTextMessage);
+            field->setText (*stored, juce::dontSendNotification);
+        }
+        return;
+    }
+}
+
+bool SetupPanel::keyPressed (const juce::KeyPress& key)
+{
+    // Tab past the last field and Shift+Tab before the first one would leave the row of fields.
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const auto focusedName = focused != nullptr ? focused->getName() : juce::String();
+
+    if (key == juce::KeyPress (juce::KeyPress::tabKey) && focusedName == "newNotesName 7")
+        return true;
+
+    if (key == juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0)
+        && focusedName == "newChName 0")
+        return true;
+
+    return false;
+}
+
+//==============================================================================
+void SetupPanel::timerCallback (int timerId)
+{
+    switch (timerId)
+    {
+        case refreshTimer:
+            refreshTick();
+            break;
+
+        case storeLabelTimer:
+            storeLabel.setText (" ", juce::dontSendNotification);
+            stopTimer (storeLabelTimer);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void SetupPanel::refreshTick()
+{
+    const int rackCount = model.rackCount();
+    const int selected = model.selectedRack();
+
+    for (int n = 0; n < rackSlotCount; ++n)
+    {
+        auto& button = rackButtons[(size_t) n];
+
+        if (n >= rackCount)
+        {
+            button.setVisible (false);
+            continue;
+        }
+
+        const int entry = model.entryOfButton (n);
+        const int slot = entry >= 0 && entry < rackIndexCount ? model.slotOfEntry (entry) : -1;
+
+        button.setVisible (true);
+        button.setColour (juce::TextButton::buttonColourId,
+                          selected == slot ? selectedRackButtonColour : rackButtonColour);
+
+        if (slot >= 0 && slot < rackSlotCount)
+            button.setButtonText (model.rack (slot).deviceName);
+    }
+
+    if (selected == lastSelected && ! fieldsRefresh)
+        return;
+
+    lastSelected = selected;
+    fieldsRefresh = false;
+
+    for (int c = 0; c < channelCount; ++c)
+    {
+        // The spare record's texts are empty.
+        nameFields[(size_t) c]->setText (model.rack (selected).channelLabel[c], juce::dontSendNotification);
+        notesFields[(size_t) c]->setText (model.rack (selected).channelNotes[c], juce::dontSendNotification);
+        nameFields[(size_t) c]->setEnabled (true);
+        notesFields[(size_t) c]->setEnabled (true);
+    }
+
+    storeLabel.setVisible (true);
+}
+
+void SetupPanel::rackTextsLoaded (int rack)
+{
+    if (rack == model.selectedRack())
+        fieldsRefresh = true;
+}
+
+//==============================================================================
+void SetupPanel::saveStore()
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto file = DialogPresenter::current().chooseFile ({ "Select or create a store file",
+                                                               storeLoaded ? storeFile : documents,
+                                                               "*.bin", true });
+    if (file == juce::File())
+        return;
+
+    storeFile = file;
+
+    // A store that could not be written is reported as such, never by the file's name.
+    if (! StoreFile::write (model, file))
+        return showStoreFailure (StoreLabelText::notSaved);
+
+    storeName = StoreFile::nameOf (file);
+    storeLabel.setText (StoreLabelText::stored (storeName), juce::dontSendNotification);
+    storeLoaded = true;
+}
+
+void SetupPanel::loadStore()
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto file = DialogPresenter::current().chooseFile ({ "Select a store to load", documents, "*.bin", false });
+    if (file == juce::File())
+        return;
+
+    storeFile = file;
+    storeLoaded = true;
+    storeName = StoreFile::nameOf (file);
+    storeLabel.setText (StoreLabelText::stored (storeName), juce::dontSendNotification);
+
+    if (StoreFile::load (model, file, this) == StoreFile::LoadResult::notLoaded)
+        showStoreFailure (StoreLabelText::notLoaded);
+}
+
+void SetupPanel::showStoreFailure (const char* text)
+{
+    // Shown for 2.5 s (timer 4), then the label is blanked.
+    storeLabel.setText (text, juce::dontSendNotification);
+    startTimer (storeLabelTimer, 2500);
+    storeName = {};
+    storeLoaded = false;
+}
+
+void SetupPanel::channelLabelLoaded (int channel, const juce::String& text)
+{
+    // Shown without a notification: a stored text is not validated again.
+    nameFields[(size_t) channel]->setText (text, juce::dontSendNotification);
+}
+
+void SetupPanel::channelNotesLoaded (int channel, const juce::String& text)
+{
+    notesFields[(size_t) channel]->setText (text, juce::dontSendNotification);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "session/RackSession.h"
+#include "setup/StoreFile.h"
+#include "ui/NetworkPanel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+
+// The transparent layer behind the front panels: the rack buttons and Save, Load, Setup and Lock along
+// the top; the channel name and notes fields and the store label along the bottom. It owns the network
+// control panel and shows it in the "Setup" dialog. Message thread only; it edits through the session.
+class SetupPanel : public juce::Component,
+                   private juce::Button::Listener,
+                   private juce::Label::Listener,
+                   private juce::MultiTimer,
+                   private StoreFile::FieldListener,
+                   private RackSession::Listener
+{
+public:
+    // owner: the component the Setup dialog is centred on (the main screen).
+    SetupPanel (juce::Component* owner, RackSession& session);
+    ~SetupPanel() override;
+
+    void paint (juce::Graphics&) override {}
+    void resized() override {}
+    bool keyPressed (const juce::KeyPress&) override;
+
+    NetworkPanel& getNetworkPanel() { return *options; }
+
+private:
+    enum TimerId
+    {
+        refreshTimer = 0,       // 100 ms: rack buttons, fields
+        storeLabelTimer = 4     // 2.5 s after a failed store operation: the label is blanked
+    };
+
+    void buttonClicked (juce::Button*) override;
+    void labelTextChanged (juce::Label*) override;
+    void timerCallback (int timerId) override;
+
+    void channelLabelLoaded (int channel, const juce::String& text) override;
+    void channelNotesLoaded (int channel, const juce::String& text) override;
+    void rackTextsLoaded (int rack) override;
+
+    void refreshTick();
+    void saveStore();
+    void loadStore();
+    void showStoreFailure (const char* text);
+    void selectRackOfButton (int button);
+    void toggleLock();
+    void openSetupDialog();
+    void closeSetupDialog();
+
+    juce::Component* const owner;
+    RackSession& session;
+    RackModel& model;
+    bool storeLoaded = false;
+    juce::String storeName;
+    juce::File storeFile;
+
+    juce::TextButton saveButton { "Save" }, loadButton { "Load" }, setupButton { "Setup" }, lockButton { "Lock" };
+    std::array<juce::TextButton, rackSlotCount> rackButtons;
+    std::unique_ptr<NetworkPanel> options;
+    juce::Label storeLabel { "  " };
+    std::int32_t lastSelected = 255;   // forces a field refresh at the first tick
+    bool fieldsRefresh = false;
+    std::array<std::unique_ptr<juce::Label>, channelCount> nameFields, notesFields;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetupPanel)
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+// A two-digit seven-segment gain readout followed by a sign-and-dB glyph, drawn from the glyph sheet.
+// The label text holds the two characters to show. Nothing is drawn until the owner gives the
+// display its channel. Message thread only.
+class GlyphDisplay : public juce::Label
+{
+public:
+    static constexpr int glyphWidth = 22;
+    static constexpr int glyphHeight = 30;
+    static constexpr int glyphPitch = 24;
+    static constexpr int minusCell = 6;      // minus sign over small dB
+    static constexpr int plusCell = 7;       // plus sign over small dB
+    static constexpr int allSegmentsCell = 63;
+
+    // The gain scales of formatGain.
+    enum Scale
+    {
+        micScale = 0,
+        lineScale = 1,
+        diScale = 2
+    };
+
+    GlyphDisplay (const juce::String& name, const juce::String& initialText);
+
+    // Turns a normalised knob value (0..1) into the two digits of the gain it stands for: mic
+    // 20 + round (50 v), line -20 + trunc (40 v), DI 30 + trunc (30 v). Writes the two ASCII digits of
+    // the magnitude and a terminating zero to out, keeps the value in displayValue and the sign in
+    // nonNegative, and returns nonNegative.
+    bool formatGain (double value, int scale, char* out);
+
+    // formatGain, then shows the digits and sign; repaints only when what is shown changes.
+    void showGain (double value, int scale);
+
+    // The glyph-sheet cell of a character, or none for a character that falls below the sheet.
+    static std::optional<int> cellOf (juce::juce_wchar character);
+
+    void setGlyphSheet (juce::Image sheet) { glyphSheet = std::move (sheet); }
+
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override {}
+    void mouseUp (const juce::MouseEvent&) override {}
+
+    double displayValue = 0.0;
+    bool nonNegative = false;
+    int channel = -1;
+    int originX = 3;
+    int originY = 1;
+
+private:
+    void drawCell (juce::Graphics&, int cell, int position) const;
+
+    juce::Image glyphSheet;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlyphDisplay)
+};
