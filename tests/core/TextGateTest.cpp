@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace
 {
     const std::string fffd = "\xef\xbf\xbd";
@@ -107,13 +109,19 @@ TEST (FieldText, KeptTextsComeBackUnchangedFromStoresAndLabelFiles)
         "ZAR store format 1.1", "#> Begin#> ", juce::String::charToString (0xfffd), "Rack 7", "0",
     };
 
-    RackModel source;
-    source.user().texts (1).macAddress = mac;
+    static_assert (std::extent_v<decltype (texts)> == 2 * channelCount);
 
-    for (int i = 0; i < (int) std::size (texts); ++i)
+    for (const auto& text : texts)
+        ASSERT_TRUE (FieldText::isKept (text)) << text;
+
+    RackModel source;
+    auto& record = source.user().texts (1);
+    record.macAddress = mac;
+
+    for (int c = 0; c < channelCount; ++c)
     {
-        ASSERT_TRUE (FieldText::isKept (texts[i])) << i;
-        (i % 2 == 0 ? source.user().texts (1).channelLabel : source.user().texts (1).channelNotes)[i / 2] = texts[i];
+        record.channelLabel[c] = texts[2 * c];
+        record.channelNotes[c] = texts[2 * c + 1];
     }
 
     RackModel fromStore;
