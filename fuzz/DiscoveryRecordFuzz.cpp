@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     bool firstRefresh = input.ConsumeBool();
     assignRackSlots (model, records, ticked, firstRefresh);
 
-    require (model.rackCount >= 0 && model.rackCount <= rackSlotCount, "at most eight racks are assigned");
+    require (model.rackCount() >= 0 && model.rackCount() <= rackSlotCount, "at most eight racks are assigned");
 
     for (int slot = 0; slot < rackSlotCount; ++slot)
         require (model.discoveryIndex (slot) >= -1 && model.discoveryIndex (slot) < (int) records.size(),
