@@ -1,6 +1,7 @@
 #include "discovery/SweepAddresses.h"
 
 #include "discovery/DiscoveryProtocol.h"
+#include "model/OutsideText.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -76,6 +77,16 @@ AddressProvider SweepAddresses::provider() const
         return hostAddressesToSweep;
 
     return [list = given] { return list; };
+}
+
+juce::String SweepAddresses::checkArgumentBytes (int argc, const char* const* argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (! OutsideText::isStandard (argv[i]))
+            return (i == 0 ? juce::String ("the program's name") : "argument " + juce::String (i))
+                 + " is not UTF-8 text (" + usage + ")";
+
+    return {};
 }
 
 SweepAddresses::Parsed SweepAddresses::fromArguments (const juce::StringArray& arguments)

@@ -45,6 +45,11 @@ public:
     struct Parsed;
     static Parsed fromArguments (const juce::StringArray& arguments);
 
+    // The arguments' bytes as the process received them (argv[0] included): an error meant for the
+    // user when one of them is not standard UTF-8 (OutsideText), empty when all are. Checked before the
+    // framework reads them: its conversion trusts them to be standard.
+    static juce::String checkArgumentBytes (int argc, const char* const* argv);
+
     static constexpr const char* usage = "usage: Tarn2260ZAR [--sweep ADDR[,ADDR...]]";
 
 private:

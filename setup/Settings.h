@@ -15,6 +15,9 @@ namespace Settings
 
     // Points the settings object at the data folder. When the data folder has no settings file but
     // the second folder has one, that file is first copied into the data folder (it stays where it was).
+    // A settings file that cannot be read safely (SettingsFileCheck) is then moved aside as
+    // "Tarn2260ZARapp.settings.damaged", one line on stderr says so, and the defaults are used; should
+    // it stay in place, the settings object is left without a file for this run.
     void setUp (juce::ApplicationProperties& settings,
                 const juce::File& dataFolder = Platform::dataFolder(),
                 const juce::File& secondFolder = Platform::secondDataFolder());

@@ -1,5 +1,6 @@
 #include "ui/SetupPanel.h"
 
+#include "model/FieldText.h"
 #include "ui/DialogPresenter.h"
 
 namespace
@@ -24,10 +25,10 @@ namespace
     }
 
     // Labels and notes may hold only these characters, and none of the texts that begin the keys a
-    // store load searches for; so they can never break a store file's records.
+    // store load searches for; so they can never break a store file's records. Files keep them whole.
     bool isAcceptedFieldText (const juce::String& text)
     {
-        if (! text.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_/.*()"))
+        if (! FieldText::isKept (text) || ! text.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_/.*()"))
             return false;
 
         for (int rack = 0; rack < rackSlotCount; ++rack)

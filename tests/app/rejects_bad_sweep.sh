@@ -24,4 +24,6 @@ expect_refusal '"1.2.3.300" is not an IPv4 address' --sweep 1.2.3.300
 expect_refusal '"localhost" is not an IPv4 address' --sweep 127.0.0.1,localhost
 expect_refusal 'must follow' --sweep
 expect_refusal 'unknown argument "--frobnicate"' --frobnicate
+# The overlong form of "A", which the framework's own reading of the arguments would overflow on.
+expect_refusal 'argument 2 is not UTF-8 text' --sweep "127.0.0.1$(printf '\xc1\x81%.0s' {1..20})"
 exit "$failed"

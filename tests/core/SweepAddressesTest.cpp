@@ -133,3 +133,27 @@ TEST (SweepAddresses, HostAddressesInsideANetworkNamespace)
     EXPECT_EQ (listed, (Texts { "198.18.7.1", "198.18.9.5" }));
    #endif
 }
+
+// The raw arguments are checked before the framework reads them; an overlong form anywhere, the
+// program's name included, is refused by position, without echoing the bytes.
+TEST (SweepAddresses, ArgumentBytesMustBeStandardUtf8)
+{
+    struct Case { std::vector<const char*> argv; const char* errorMentions; };
+    const Case cases[] = {
+        { { "Tarn2260ZAR" }, nullptr },
+        { { "Tarn2260ZAR", "--sweep", "127.0.0.1" }, nullptr },
+        { { "/opt/Tarn \xc3\xa9/Tarn2260ZAR", "--sweep=127.0.0.1" }, nullptr },
+        { { "Tarn2260ZAR", "--sweep", "127.0.0.1\xc1\x81\xc1\x81" }, "argument 2 is not UTF-8 text" },
+        { { "Tarn2260ZAR\xe9" }, "the program's name is not UTF-8 text" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto error = SweepAddresses::checkArgumentBytes ((int) c.argv.size(), c.argv.data());
+
+        if (c.errorMentions == nullptr)
+            EXPECT_TRUE (error.isEmpty()) << error;
+        else
+            EXPECT_TRUE (error.contains (c.errorMentions)) << error;
+    }
+}

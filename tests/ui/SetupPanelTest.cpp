@@ -1,5 +1,6 @@
 #include "ui/SetupPanel.h"
 
+#include "model/FieldText.h"
 #include "setup/Settings.h"
 #include "support/ComponentSearch.h"
 #include "support/ModelSteps.h"
@@ -176,12 +177,14 @@ TEST_F (SetupPanelTest, NameAndNotesTextIsValidated)
 {
     struct Case
     {
-        const char* text;
+        std::string text;
         bool accepted;
     };
 
     const Case cases[] = {
         { "Kick In", true },
+        { std::string (FieldText::longestBytes, 'x'), true },   // what the files keep, and no more
+        { std::string (FieldText::longestBytes + 1, 'x'), false },
         { "", true },
         { "abcXYZ 0189 -_/.*()", true },
         { "Rack 8 mic", true },
@@ -204,7 +207,7 @@ TEST_F (SetupPanelTest, NameAndNotesTextIsValidated)
     {
         for (const bool notes : { false, true })
         {
-            const auto text = juce::String::fromUTF8 (c.text);
+            const auto text = juce::String::fromUTF8 (c.text.data(), (int) c.text.size());
             SCOPED_TRACE ((notes ? "notes: " : "name: ") + text.quoted());
             presenter.messageBoxes.clear();
             auto& field = notes ? notesField (3) : nameField (3);
