@@ -1,6 +1,6 @@
 #include "ui/MainScreen.h"
 
-#include <BinaryData.h>
+#include "ui/widgets/Pictures.h"
 
 MainScreen::MainScreen (SetupPanel::Places places)
     : model (std::make_unique<RackModel>())
@@ -51,6 +51,6 @@ void MainScreen::resized()
 void MainScreen::paint (juce::Graphics& g)
 {
     // The image cache decodes the embedded picture once and keeps it keyed by its data.
-    background = juce::ImageCache::getFromMemory (BinaryData::ZAR_png, BinaryData::ZAR_pngSize);
-    g.drawImageAt (background, 0, backgroundTop);
+    background = Pictures::frontPanel();
+    background.drawAt (g, 0, backgroundTop);
 }

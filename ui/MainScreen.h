@@ -43,7 +43,7 @@ private:
     std::unique_ptr<ChannelStripPanel> channelPanel;
     std::unique_ptr<MasterSectionPanel> masterPanel;
     std::unique_ptr<SetupPanel> setupPanel;
-    juce::Image background;
+    ScalableImage background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainScreen)
 };

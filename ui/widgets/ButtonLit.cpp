@@ -1,19 +1,18 @@
 #include "ui/widgets/ButtonLit.h"
 
-ButtonLit::ButtonLit (RackModel& modelToUse, int tagToUse, int parameter, const juce::String& name,
-                      juce::Image onUpFace, juce::Image offUpFace, juce::Image onDownFace, juce::Image offDownFace)
+ButtonLit::ButtonLit (int tagToUse, int parameter, const juce::String& name,
+                      ScalableImage onUpFace, ScalableImage offUpFace, ScalableImage onDownFace, ScalableImage offDownFace)
     : juce::Button (name),
       unbound (parameter == -1),
-      model (modelToUse), tag (tagToUse), parameterIndex (parameter),
+      tag (tagToUse), parameterIndex (parameter),
       onUp (std::move (onUpFace)), offUp (std::move (offUpFace)),
       onDown (std::move (onDownFace)), offDown (std::move (offDownFace))
 {
     setBufferedToImage (true);
 }
 
-ButtonLit::ButtonLit (RackModel& modelToUse, int tagToUse, int parameter, const juce::String& name,
-                      const Pictures::Faces& faces)
-    : ButtonLit (modelToUse, tagToUse, parameter, name, faces.onUp, faces.offUp, faces.onDown, faces.offDown)
+ButtonLit::ButtonLit (int tagToUse, int parameter, const juce::String& name, const Pictures::Faces& faces)
+    : ButtonLit (tagToUse, parameter, name, faces.onUp, faces.offUp, faces.onDown, faces.offDown)
 {
 }
 
@@ -23,6 +22,5 @@ void ButtonLit::paintButton (juce::Graphics& g, bool, bool down)
     const auto& face = on ? (down ? onDown : onUp)
                           : (down ? offDown : offUp);
 
-    if (face.isValid())
-        g.drawImageAt (face, 0, 0);
+    face.drawAt (g, 0, 0);
 }

@@ -68,9 +68,8 @@ void GlyphDisplay::drawCell (juce::Graphics& g, int cell, int position) const
     const auto row = cell / 16;
 
     // The 21 x 29 inside of a cell is stretched over the whole 22 x 30 glyph.
-    g.drawImage (glyphSheet,
-                 originX + glyphPitch * position, originY, glyphWidth, glyphHeight,
-                 glyphWidth * column + 1, glyphHeight * row + 1, glyphWidth - 1, glyphHeight - 1);
+    glyphSheet.drawPart (g, { originX + glyphPitch * position, originY, glyphWidth, glyphHeight },
+                         { glyphWidth * column + 1, glyphHeight * row + 1, glyphWidth - 1, glyphHeight - 1 });
 }
 
 void GlyphDisplay::paint (juce::Graphics& g)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/ScalableImage.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
@@ -39,7 +41,7 @@ public:
     // The glyph-sheet cell of a character, or none for a character that falls below the sheet.
     static std::optional<int> cellOf (juce::juce_wchar character);
 
-    void setGlyphSheet (juce::Image sheet) { glyphSheet = std::move (sheet); }
+    void setGlyphSheet (ScalableImage sheet) { glyphSheet = std::move (sheet); }
 
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override {}
@@ -54,7 +56,7 @@ public:
 private:
     void drawCell (juce::Graphics&, int cell, int position) const;
 
-    juce::Image glyphSheet;
+    ScalableImage glyphSheet;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlyphDisplay)
 };
