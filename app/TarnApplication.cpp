@@ -1,6 +1,9 @@
 #include "app/TarnApplication.h"
 
+#include "setup/Settings.h"
+#include "startup/CommandLine.h"
 #include "ui/MainScreen.h"
+#include "ui/WindowScaling.h"
 
 #include <iostream>
 
@@ -43,18 +46,32 @@ void TarnApplication::MainWindow::userTriedToCloseWindow()
 
 void TarnApplication::initialise (const juce::String&)
 {
-    // Bad arguments end the process with code 2 before any window opens.
-    const auto parsed = SweepAddresses::fromArguments (getCommandLineParameterArray());
+    const auto options = CommandLine::parse (getCommandLineParameterArray());
 
-    if (parsed.error.isNotEmpty())
+    if (options.help || options.version)
     {
-        std::cerr << getApplicationName() << ": " << parsed.error << std::endl;
+        const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName();
+        std::cout << (options.help ? CommandLine::helpText (program) : CommandLine::versionLine() + "\n");
+        quit();
+        return;
+    }
+
+    // A bad value ends the process with code 2 before any window opens.
+    if (options.error.isNotEmpty())
+    {
+        std::cerr << getApplicationName() << ": " << options.error << std::endl;
         setApplicationReturnValue (2);
         quit();
         return;
     }
 
-    sweepAddresses = parsed.addresses;
+    if (const auto ignored = CommandLine::ignoredLine (options); ignored.isNotEmpty())
+        std::cerr << getApplicationName() << ": " << ignored << std::endl;
+
+    // This run's --scale, else the scale chosen in the Setup dialog, else the desktop's.
+    WindowScaling::apply (options.scalePercent.has_value() ? options.scalePercent : Settings::readScale());
+
+    sweepAddresses = options.sweep;
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), sweepAddresses);
 }
 

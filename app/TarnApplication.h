@@ -38,7 +38,7 @@ public:
     };
 
     const juce::String getApplicationName() override { return "Tarn2260ZARapp"; }
-    const juce::String getApplicationVersion() override { return "3.3"; }
+    const juce::String getApplicationVersion() override { return TARN_VERSION; }
     bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String& commandLine) override;

@@ -8,6 +8,7 @@ namespace Settings
     {
         juce::String macKey (int slot)  { return "Mac" + juce::String (slot); }
         juce::String lockKey (int slot) { return "Lock" + juce::String (slot); }
+        const juce::String scaleKey ("Scale");
 
         // Copies the settings file from the second folder when the data folder has none.
         void copyFromSecondFolder (const juce::File& dataFolder, const juce::File& secondFolder)
@@ -27,6 +28,20 @@ namespace Settings
             // written through a temporary file so that a failure leaves no half file behind.
             if (target != earlier && target.deleteFile() && earlier.loadFileAsData (bytes))
                 FileWriting::replaceContent (target, bytes);
+        }
+
+        // Saved in the framework's XML layout rather than by the framework: its writer does not
+        // notice a short write (full disk) and would then move a truncated file over the good one.
+        bool save (juce::PropertiesFile& user)
+        {
+            const auto file = user.getFile();
+            const auto xml = user.createXml ("PROPERTIES")->toString();
+            const bool saved = file.getParentDirectory().createDirectory().wasOk()
+                            && FileWriting::replaceContent (file, juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8()));
+
+            // Nothing is left for the framework to save later, not even after a failure.
+            user.setNeedsToBeSaved (false);
+            return saved;
         }
     }
 
@@ -79,15 +94,33 @@ namespace Settings
             user->setValue (lockKey (n), (int) model.racks[n].values[Param::unitLock]);
         }
 
-        // Saved here in the framework's XML layout rather than by the framework: its writer does not
-        // notice a short write (full disk) and would then move a truncated file over the good one.
-        const auto file = user->getFile();
-        const auto xml = user->createXml ("PROPERTIES")->toString();
-        const bool saved = file.getParentDirectory().createDirectory().wasOk()
-                        && FileWriting::replaceContent (file, juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8()));
+        return save (*user);
+    }
 
-        // Nothing is left for the framework to save later, not even after a failure.
-        user->setNeedsToBeSaved (false);
-        return saved;
+    WindowScale::Choice readScale (juce::ApplicationProperties& settings)
+    {
+        auto* user = settings.getUserSettings();
+        if (user == nullptr)
+            return {};
+
+        return WindowScale::fromText (user->getValue (scaleKey));
+    }
+
+    WindowScale::Choice readScale (const juce::File& dataFolder)
+    {
+        juce::ApplicationProperties settings;
+        settings.setStorageParameters (optionsFor (dataFolder));
+        return readScale (settings);
+    }
+
+    bool writeScale (juce::ApplicationProperties& settings, WindowScale::Choice choice)
+    {
+        auto* user = settings.getUserSettings();
+
+        if (user == nullptr)
+            return false;
+
+        user->setValue (scaleKey, WindowScale::toText (choice));
+        return save (*user);
     }
 }

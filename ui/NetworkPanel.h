@@ -3,6 +3,7 @@
 #include "discovery/NetworkDiscovery.h"
 #include "discovery/RackSlotAssignment.h"
 #include "model/RackModel.h"
+#include "ui/ScaleChooser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,6 +32,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override {}
     void parentHierarchyChanged() override;
+
+    // The window scale choice in the Information group; its owner decides what a choice does.
+    ScaleChooser& getScaleChooser() { return scaleChooser; }
 
 private:
     void timerCallback() override;
@@ -74,6 +78,7 @@ private:
     juce::Label deviceInfoLabel { "new label" };
     juce::ComboBox deviceChooser { "new combo box" };
     juce::Label statusLabel { "statusInfo" };
+    ScaleChooser scaleChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NetworkPanel)
 };

@@ -2,6 +2,7 @@
 
 #include "setup/Settings.h"
 #include "ui/DialogPresenter.h"
+#include "ui/WindowScaling.h"
 
 namespace
 {
@@ -94,6 +95,14 @@ SetupPanel::SetupPanel (juce::Component* ownerComponent, RackModel* rackModel, P
     }
 
     options = std::make_unique<NetworkPanel> (model, std::move (places.discovery));
+
+    // The scale chosen in the Setup dialog is remembered at once and shown at once.
+    options->getScaleChooser().setChoice (Settings::readScale (settings));
+    options->getScaleChooser().onChoice = [this] (WindowScale::Choice choice)
+    {
+        Settings::writeScale (settings, choice);
+        WindowScaling::apply (choice);
+    };
 
     addAndMakeVisible (storeLabel);
     storeLabel.setText (TRANS (" "), juce::dontSendNotification);
