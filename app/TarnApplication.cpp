@@ -39,6 +39,11 @@ void TarnApplication::MainWindow::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xFF313235));
 }
 
+bool TarnApplication::MainWindow::keyPressed (const juce::KeyPress& key)
+{
+    return content->keyPressed (key);
+}
+
 void TarnApplication::MainWindow::userTriedToCloseWindow()
 {
     juce::JUCEApplication::quit();

@@ -30,6 +30,9 @@ public:
         void paint (juce::Graphics&) override;
         void userTriedToCloseWindow() override;
 
+        // Keys that reach the window while no control has the focus go to the main screen's shortcuts.
+        bool keyPressed (const juce::KeyPress&) override;
+
     private:
         std::shared_ptr<MainScreen> mainScreen;
         MainScreen* content = nullptr;

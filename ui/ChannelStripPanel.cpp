@@ -1,12 +1,12 @@
 #include "ui/ChannelStripPanel.h"
 
 #include "model/ParameterTable.h"
+#include "ui/widgets/Accessibility.h"
 
 namespace
 {
     constexpr int stripPitch = 116;
     constexpr int inputColumnWidth = 18;
-    constexpr int inputKinds = 3;    // mic, line, DI
 
     // The parameter of button j of a channel, without the channel: phantom, pad, low Z, input select
     // (lit by phase), front, filter.
@@ -98,6 +98,8 @@ ChannelStripPanel::ChannelStripPanel (MainScreen* ownerScreen, RackModel* rackMo
         // The input-select button acts on release, so that a long press can be told from a click.
         button->setTriggeredOnMouseDown (! isParameterOfKind (parameter, Param::phase));
     }
+
+    describeControls();
 }
 
 ChannelStripPanel::~ChannelStripPanel()
@@ -168,6 +170,14 @@ void ChannelStripPanel::buttonClicked (juce::Button* clicked)
     {
         model->holdConsumed[c] = 0;
         return;
+    }
+
+    // A click from the keyboard comes while the button still shows pressed (until it is painted
+    // again): it is a click, and no long press may follow it.
+    if (isParameterOfKind (parameter, Param::phase) && pressedChannel == c)
+    {
+        pressedChannel = -1;
+        stopTimer (longPressTimer);
     }
 
     if (! model->rackSelected())
@@ -304,6 +314,9 @@ void ChannelStripPanel::refreshKnob (Knob& knob, int channel, bool channelChange
     if (channelChanged || fullRefresh || std::abs (target - shown) >= 1.0 / steps)
     {
         knob.setValue (target, juce::dontSendNotification);
+
+        if (knob.getValue() != shown)
+            Accessibility::announceValueChange (knob);
     }
 
     auto& readout = *readouts[channel];
@@ -355,6 +368,12 @@ void ChannelStripPanel::refresh()
         if (channelChanged[c])
             knob->setVisible (knob->parameterIndex / channelCount == values[Param::inputSelect + c]);
     }
+
+    for (int c = 0; c < channelCount; ++c)
+        if (channelChanged[c])
+            Accessibility::announceValueChange (*buttons[c * buttonsPerChannel + inputButton]);
+
+    refreshTitles (r);
 
     for (auto* knob : knobs)
     {

@@ -5,16 +5,24 @@
 #include "ui/SetupPanel.h"
 #include "ui/MasterSectionPanel.h"
 #include "ui/ChannelStripPanel.h"
+#include "ui/widgets/FocusRing.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <memory>
+#include <vector>
 
 // The window's single content component. It owns everything that lives as long as the window: the
 // shared rack model, the eight rack workers and the three panels. Construction and destruction run on
 // the message thread; the destructor stops the workers first and drops the model last, so no worker
 // thread or panel timer can touch a destroyed model.
+//
+// It also holds the keyboard together: Tab and Shift+Tab go through the controls in reading order
+// (the top bar, channel by channel, the master section, the name and notes fields), with the focus
+// ring round the focused one; screen readers step through the same order, the lamps included. Space
+// presses a focused button; Ctrl+S saves a store, Ctrl+O loads one, Ctrl+1..8 choose a rack (Cmd on
+// macOS).
 class MainScreen : public juce::Component
 {
 public:
@@ -28,6 +36,11 @@ public:
 
     void resized() override;
     void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    // Every control in reading order; what the keyboard and screen readers go through.
+    std::vector<juce::Component*> controlsInFocusOrder();
+    FocusRing& getFocusRing() { return focusRing; }
 
     RackModel& getModel() { return *model; }
     ChannelStripPanel& getChannelPanel() { return *channelPanel; }
@@ -44,6 +57,10 @@ private:
     std::unique_ptr<MasterSectionPanel> masterPanel;
     std::unique_ptr<SetupPanel> setupPanel;
     ScalableImage background;
+    FocusRing focusRing;
+
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainScreen)
 };

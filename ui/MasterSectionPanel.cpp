@@ -79,6 +79,8 @@ MasterSectionPanel::MasterSectionPanel (MainScreen* ownerScreen, RackModel* rack
 
     lockLed.addMouseListener (this, false);
     routingMatrix.addMouseListener (this, false);
+
+    describeControls();
 }
 
 MasterSectionPanel::~MasterSectionPanel()

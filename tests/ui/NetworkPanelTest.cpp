@@ -32,20 +32,20 @@ namespace
         return settings;
     }
 
-    struct NetworkPanel
+    struct PanelOnFakeNetwork
     {
         RecordingPresenter presenter;
         RackModel model;
         FakeDeviceNetwork fakes;
-        std::unique_ptr<NetworkPanel> panel;
+        std::unique_ptr<::NetworkPanel> panel;
 
-        explicit NetworkPanel (const std::vector<FakeDeviceNetwork::Member>& racks,
-                               std::function<void (RackModel&)> beforeStart = {})
+        explicit PanelOnFakeNetwork (const std::vector<FakeDeviceNetwork::Member>& racks,
+                                     std::function<void (RackModel&)> beforeStart = {})
             : fakes (racks)
         {
             if (beforeStart)
                 beforeStart (model);
-            panel = std::make_unique<NetworkPanel> (model, sweepOf (fakes));
+            panel = std::make_unique<::NetworkPanel> (model, sweepOf (fakes));
         }
 
         juce::TextButton& button (const char* name) { return *findChild<juce::TextButton> (*panel, name); }
@@ -113,7 +113,7 @@ namespace
 
 TEST (NetworkControlPanel, ComponentsSitAtTheirPlacesInTheirColours)
 {
-    NetworkPanel p ({ rack (11, "Stage Left") });
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left") });
 
     EXPECT_EQ (p.panel->getWidth(), 900);
     EXPECT_EQ (p.panel->getHeight(), 220);
@@ -185,7 +185,7 @@ TEST (NetworkControlPanel, ComponentsSitAtTheirPlacesInTheirColours)
 
 TEST (NetworkControlPanel, ShowsTheRacksFoundInRowsAndTheDropDownList)
 {
-    NetworkPanel p ({ rack (11, "Stage Left"), rack (12, "Rack 12"), rack (13, "Drums 3") });
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12"), rack (13, "Drums 3") });
 
     // While the sweep runs the button says so.
     EXPECT_EQ (p.button ("Rescan").getButtonText(), "Discovering...");
@@ -235,7 +235,7 @@ TEST (NetworkControlPanel, NineRacksAreAllListedButOnlyEightHaveRows)
     std::vector<FakeDeviceNetwork::Member> racks;
     for (int host = 11; host <= 19; ++host)
         racks.push_back (rack (host, "Rack " + std::to_string (host)));
-    NetworkPanel p (racks);
+    PanelOnFakeNetwork p (racks);
 
     ASSERT_TRUE (p.waitForList (9));
     EXPECT_EQ (p.label ("TarnDevices").getText(), "Racks Found 9");
@@ -247,7 +247,7 @@ TEST (NetworkControlPanel, NineRacksAreAllListedButOnlyEightHaveRows)
 
 TEST (NetworkControlPanel, TickingRacksAssignsThemToSlotsAndScanNetworkUntick)
 {
-    NetworkPanel p ({ rack (11, "Stage Left"), rack (12, "Rack 12") });
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12") });
     ASSERT_TRUE (p.waitForList (2));
 
     p.model.signalLeds[0][3] = 2;
@@ -273,7 +273,7 @@ TEST (NetworkControlPanel, TickingRacksAssignsThemToSlotsAndScanNetworkUntick)
 
 TEST (NetworkControlPanel, RemembersRacksOnTheFirstRefreshWithResults)
 {
-    NetworkPanel p ({ rack (11, "Stage Left"), rack (12, "Rack 12") },
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12") },
                     [] (RackModel& model) { model.savedMacAddress[5] = formatMac (fakeMac (12)); });
     ASSERT_TRUE (p.waitForList (2));
 
@@ -289,7 +289,7 @@ TEST (NetworkControlPanel, RemembersRacksOnTheFirstRefreshWithResults)
 TEST (NetworkControlPanel, ButtonsDoNothingWhileASweepRuns)
 {
     // The held rack keeps its probe, and so the sweep, busy until the reply wait ends (2.5 s).
-    NetworkPanel p ({ rack (11, "Stage Left"), rack (12, "Slow") });
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Slow") });
     p.fakes[1].holdReplies();
     ModalHost dialog (*p.panel);
     p.model.selectedRack = 0;
@@ -318,7 +318,7 @@ TEST (NetworkControlPanel, ButtonsDoNothingWhileASweepRuns)
 
 TEST (NetworkControlPanel, RenameSendsTheNewNameAndKeepsTheDeviceChosen)
 {
-    NetworkPanel p ({ rack (11, "Stage Left"), rack (12, "Rack 12"), rack (13, "Drums 3") });
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12"), rack (13, "Drums 3") });
     ASSERT_TRUE (p.waitForList (3));
     p.choose (2);
     const auto chosenName = p.toggle (1).getButtonText();
@@ -367,7 +367,7 @@ TEST (NetworkControlPanel, RenameSendsTheNewNameAndKeepsTheDeviceChosen)
 
 TEST (NetworkControlPanel, TheChoiceIsKeptAcrossTickBoxClicks)
 {
-    NetworkPanel p ({ rack (11, "Stage Left"), rack (12, "Rack 12"), rack (13, "Drums 3") });
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12"), rack (13, "Drums 3") });
     ASSERT_TRUE (p.waitForList (3));
     p.choose (3);
     p.click (p.toggle (0));
@@ -377,7 +377,7 @@ TEST (NetworkControlPanel, TheChoiceIsKeptAcrossTickBoxClicks)
 
 TEST (NetworkControlPanel, IdentifyAsksTheChosenDevice)
 {
-    NetworkPanel p ({ rack (11, "Stage Left"), rack (12, "Rack 12") });
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12") });
     ASSERT_TRUE (p.waitForList (2));
     p.choose (2);
     const auto fakeIndex = (size_t) (p.addressLabel (1).getText().getTrailingIntValue() - 11);
@@ -391,7 +391,7 @@ TEST (NetworkControlPanel, IdentifyAsksTheChosenDevice)
 
 TEST (NetworkControlPanel, SetToDefaultZeroesTheChosenRacksChannelsOnlyWhenItHasASlot)
 {
-    NetworkPanel p ({ rack (11, "Stage Left"), rack (12, "Rack 12") });
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12") });
     ASSERT_TRUE (p.waitForList (2));
     p.click (p.toggle (0));
     ASSERT_EQ (p.model.rackCount, 1);

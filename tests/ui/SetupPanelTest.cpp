@@ -9,7 +9,7 @@
 
 namespace
 {
-    struct SetupPanel : testing::Test
+    struct SetupPanelTest : testing::Test
     {
         juce::File dataFolder = emptyDataFolder();
         RecordingPresenter presenter;
@@ -72,7 +72,7 @@ namespace
     };
 }
 
-TEST_F (SetupPanel, TopButtonsSitAtTheirPlacesInTheirColours)
+TEST_F (SetupPanelTest, TopButtonsSitAtTheirPlacesInTheirColours)
 {
     const Bounds table[] = {
         { "Save", 0, { 999, 2, 41, 26 }, 0xff8b0000, 0xffffffff },
@@ -98,7 +98,7 @@ TEST_F (SetupPanel, TopButtonsSitAtTheirPlacesInTheirColours)
         EXPECT_FALSE (rackButton->isVisible());
 }
 
-TEST_F (SetupPanel, FieldsAndStoreLabelAreBuiltAsTheBottomStrip)
+TEST_F (SetupPanelTest, FieldsAndStoreLabelAreBuiltAsTheBottomStrip)
 {
     for (int c = 0; c < channelCount; ++c)
     {
@@ -129,7 +129,7 @@ TEST_F (SetupPanel, FieldsAndStoreLabelAreBuiltAsTheBottomStrip)
     EXPECT_EQ (panel->getChildren().getFirst(), &storeLabel);   // behind its siblings
 }
 
-TEST_F (SetupPanel, RackButtonsFollowTheAssignedRacksAndSelectOnMouseDown)
+TEST_F (SetupPanelTest, RackButtonsFollowTheAssignedRacksAndSelectOnMouseDown)
 {
     assignThreeRacks();
     ASSERT_TRUE (runLoopUntil ([&] { return button ("Rack", 2).isVisible(); }));
@@ -167,7 +167,7 @@ TEST_F (SetupPanel, RackButtonsFollowTheAssignedRacksAndSelectOnMouseDown)
     EXPECT_TRUE (runLoopUntil ([&] { return ! button ("Rack", 0).isVisible(); }));
 }
 
-TEST_F (SetupPanel, NameAndNotesTextIsValidated)
+TEST_F (SetupPanelTest, NameAndNotesTextIsValidated)
 {
     struct Case
     {
@@ -234,7 +234,7 @@ TEST_F (SetupPanel, NameAndNotesTextIsValidated)
     }
 }
 
-TEST_F (SetupPanel, EditsWithoutASelectedRackAreNeitherStoredNorRevertedUntilTheNextSelection)
+TEST_F (SetupPanelTest, EditsWithoutASelectedRackAreNeitherStoredNorRevertedUntilTheNextSelection)
 {
     ASSERT_TRUE (runLoopUntil ([&] { return nameField (0).isEnabled(); }));
     typeIntoLabel (nameField (0), "Rack 1 bad");
@@ -252,7 +252,7 @@ TEST_F (SetupPanel, EditsWithoutASelectedRackAreNeitherStoredNorRevertedUntilThe
     EXPECT_EQ (nameField (0).getText(), "");
 }
 
-TEST_F (SetupPanel, LockTogglesTheSelectedRackOrOnlyTheSpareRecord)
+TEST_F (SetupPanelTest, LockTogglesTheSelectedRackOrOnlyTheSpareRecord)
 {
     auto& lock = button ("Lock");
 
@@ -277,7 +277,7 @@ TEST_F (SetupPanel, LockTogglesTheSelectedRackOrOnlyTheSpareRecord)
     EXPECT_EQ (model.changeFlags[2][rackWideFlag], 1);
 }
 
-TEST_F (SetupPanel, SetupOpensTheNetworkPanelInADialogThatDoesNotOwnIt)
+TEST_F (SetupPanelTest, SetupOpensTheNetworkPanelInADialogThatDoesNotOwnIt)
 {
     for (int i = 0; i < 2; ++i)
         button ("Setup").triggerClick();
@@ -296,7 +296,7 @@ TEST_F (SetupPanel, SetupOpensTheNetworkPanelInADialogThatDoesNotOwnIt)
     }
 }
 
-TEST_F (SetupPanel, EverySlotIsAskedForItsStateEverySecond)
+TEST_F (SetupPanelTest, EverySlotIsAskedForItsStateEverySecond)
 {
     EXPECT_TRUE (runLoopUntil ([&] {
         for (int s = 0; s < rackSlotCount; ++s)
@@ -307,7 +307,7 @@ TEST_F (SetupPanel, EverySlotIsAskedForItsStateEverySecond)
     EXPECT_EQ (model.infoRequest[noRack], 0);
 }
 
-TEST_F (SetupPanel, RacksConnectingWithinTwoSecondsArePushedTogether)
+TEST_F (SetupPanelTest, RacksConnectingWithinTwoSecondsArePushedTogether)
 {
     model.justConnected[0] = 1;
     runLoopFor (300);
@@ -329,7 +329,7 @@ namespace
     }
 }
 
-TEST_F (SetupPanel, SettingsAreReadAtConstructionAndWrittenAtDestruction)
+TEST_F (SetupPanelTest, SettingsAreReadAtConstructionAndWrittenAtDestruction)
 {
     panel.reset();
     emptyDataFolder();
@@ -365,7 +365,7 @@ TEST_F (SetupPanel, SettingsAreReadAtConstructionAndWrittenAtDestruction)
         EXPECT_EQ (file->getValue ("Mac" + juce::String (n)), "not present") << n;
 }
 
-TEST_F (SetupPanel, SaveWritesTheStoreThroughTheFileChooserAndNamesIt)
+TEST_F (SetupPanelTest, SaveWritesTheStoreThroughTheFileChooserAndNamesIt)
 {
     TemporaryFolder documents;
     const auto target = documents.folder.getChildFile ("Friday Show.bin");
@@ -392,7 +392,7 @@ TEST_F (SetupPanel, SaveWritesTheStoreThroughTheFileChooserAndNamesIt)
     EXPECT_EQ (presenter.fileRequests[2].startAt, target);
 }
 
-TEST_F (SetupPanel, AFailedSaveIsReportedNotNamed)
+TEST_F (SetupPanelTest, AFailedSaveIsReportedNotNamed)
 {
     TemporaryFolder documents;
     presenter.chosenFile = documents.folder.getChildFile ("missing folder").getChildFile ("Show.bin");
@@ -410,7 +410,7 @@ TEST_F (SetupPanel, AFailedSaveIsReportedNotNamed)
     EXPECT_EQ (presenter.fileRequests[1].startAt, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
 }
 
-TEST_F (SetupPanel, LoadAppliesTheStoreAndShowsTheSelectedRacksTexts)
+TEST_F (SetupPanelTest, LoadAppliesTheStoreAndShowsTheSelectedRacksTexts)
 {
     TemporaryFolder documents;
     const auto store = documents.folder.getChildFile ("Matinee.bin");
@@ -449,7 +449,7 @@ TEST_F (SetupPanel, LoadAppliesTheStoreAndShowsTheSelectedRacksTexts)
     ASSERT_TRUE (runLoopUntil ([&] { return labelFile.loadFileAsString().contains ("L2=Kick In\r\nN2=Beta 91\r\n"); }));
 }
 
-TEST_F (SetupPanel, AFailedLoadIsReportedForTwoAndAHalfSeconds)
+TEST_F (SetupPanelTest, AFailedLoadIsReportedForTwoAndAHalfSeconds)
 {
     TemporaryFolder documents;
     presenter.chosenFile = documents.folder.getChildFile ("not a store.bin");
@@ -460,7 +460,7 @@ TEST_F (SetupPanel, AFailedLoadIsReportedForTwoAndAHalfSeconds)
     EXPECT_TRUE (runLoopUntil ([&] { return storeLabel().getText() == " "; }, 10000));
 }
 
-TEST_F (SetupPanel, ARacksLabelFileIsLoadedWhenItsMacAddressFirstShowsUp)
+TEST_F (SetupPanelTest, ARacksLabelFileIsLoadedWhenItsMacAddressFirstShowsUp)
 {
     {
         RackModel earlier;

@@ -76,6 +76,14 @@ void Knob::paint (juce::Graphics& g)
     g.drawImage (cacheImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
+juce::Path Knob::getFocusOutline() const
+{
+    juce::Path circle;
+    const auto bounds = getLocalBounds().toFloat();
+    circle.addEllipse (bounds.withSizeKeepingCentre (bounds.getWidth() - 6.0f, bounds.getHeight() - 6.0f));
+    return circle;
+}
+
 bool Knob::hitTest (int x, int y)
 {
     if (hitArea.has_value() && ! hitArea->contains (x, y))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/FocusRing.h"
 #include "ui/widgets/Pictures.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,7 +16,8 @@
 // form for that scale; otherwise paint only copies it. Range, interval, style and text box are the
 // owner's. Message thread only.
 class Knob : public juce::Slider,
-             public juce::KeyListener
+             public juce::KeyListener,
+             public FocusRing::Shaped
 {
 public:
     static constexpr float startAngle = 3.7524579f;
@@ -40,6 +42,9 @@ public:
 
     void paint (juce::Graphics&) override;
     bool hitTest (int x, int y) override;
+
+    // The focus ring runs just outside the knob's ring.
+    juce::Path getFocusOutline() const override;
 
     // While set, only points inside the area hit the knob.
     void setHitArea (std::optional<juce::Rectangle<int>> area) { hitArea = area; }

@@ -1,5 +1,7 @@
 #include "ui/widgets/LedMeter.h"
 
+#include "ui/widgets/Accessibility.h"
+
 LedMeter::LedMeter (juce::Array<ScalableImage> imageList, int spacingInPixels, Mode layout)
     : images (std::move (imageList)), mode (layout), spacing (spacingInPixels)
 {
@@ -12,8 +14,13 @@ bool LedMeter::setLevel (int newLevel, bool force)
     if (! force && stored == level)
         return false;
 
+    const bool changed = stored != level;
     level = stored;
     repaint();
+
+    if (changed)
+        Accessibility::announceValueChange (*this);
+
     return true;
 }
 
@@ -74,4 +81,14 @@ void LedMeter::paintLamps (juce::Graphics& g) const
         const auto picture = lamp < 4 ? fourStatePicture[state] : twoStatePicture[state];
         drawImage (g, picture, (lamp / 2) * spacing, (lamp % 2) * 21);
     }
+}
+
+std::unique_ptr<juce::AccessibilityHandler> LedMeter::createAccessibilityHandler()
+{
+    auto value = std::make_unique<Accessibility::ReadOnlyValue> ([this] {
+        return describeValue ? describeValue (level) : juce::String (level);
+    });
+
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::staticText, juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::move (value) });
 }

@@ -4,8 +4,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // A group of LED or connector pictures that shows one small integer, its level, in one of five
-// layouts (Mode). Clicks do nothing here; the owner listens for them. Message thread only.
+// layouts (Mode). Clicks do nothing here; the owner listens for them. To screen readers it is static
+// text: the component's title and its level as describeValue words it. Message thread only.
 class LedMeter : public juce::Component,
                  public juce::SettableTooltipClient
 {
@@ -29,7 +32,11 @@ public:
     bool setLevel (int newLevel, bool force = false);
     int getLevel() const { return level; }
 
+    // The level as a screen reader reads it; when not set, the number itself.
+    std::function<juce::String (int level)> describeValue;
+
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void mouseDown (const juce::MouseEvent&) override {}
     void mouseUp (const juce::MouseEvent&) override {}
 
