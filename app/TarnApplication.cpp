@@ -1,5 +1,6 @@
 #include "app/TarnApplication.h"
 
+#include "platform/StopSignals.h"
 #include "setup/Settings.h"
 #include "startup/CommandLine.h"
 #include "ui/MainScreen.h"
@@ -7,16 +8,14 @@
 
 #include <iostream>
 
-TarnApplication::MainWindow::MainWindow (const juce::String&, const SweepAddresses& sweepAddresses)
+TarnApplication::MainWindow::MainWindow (const juce::String&, RackSession& session)
 {
     static_assert (windowStyleFlags == 0x1A9);
 
     setOpaque (true);
     addToDesktop (windowStyleFlags);
 
-    SetupPanel::Places places;
-    places.discovery.localAddresses = sweepAddresses.provider();
-    mainScreen = std::make_shared<MainScreen> (std::move (places));
+    mainScreen = std::make_shared<MainScreen> (session);
     content = mainScreen.get();
     content->setVisible (true);
     addAndMakeVisible (content);
@@ -73,14 +72,25 @@ void TarnApplication::initialise (const juce::String&)
     if (const auto ignored = CommandLine::ignoredLine (options); ignored.isNotEmpty())
         std::cerr << getApplicationName() << ": " << ignored << std::endl;
 
-    // This run's --scale, else the scale chosen in the Setup dialog, else the desktop's.
-    WindowScaling::apply (options.scalePercent.has_value() ? options.scalePercent : Settings::readScale());
-
     sweepAddresses = options.sweep;
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), sweepAddresses);
+
+    // Asked to end by a signal, the application stops as when its window is closed.
+    StopSignals::watch ([] { juce::MessageManager::callAsync ([] { juce::JUCEApplication::quit(); }); });
+
+    RackSession::Places places;
+    places.discovery.localAddresses = sweepAddresses.provider();
+    session = std::make_unique<RackSession> (std::move (places));
+
+    // This run's --scale, else the scale chosen in the Setup dialog, else the desktop's.
+    WindowScaling::apply (options.scalePercent.has_value() ? options.scalePercent
+                                                           : Settings::readScale (session->settings()));
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *session);
 }
 
 void TarnApplication::shutdown()
 {
+    // The window and its panels first; the session (workers, discovery, settings) after them.
     mainWindow.reset();
+    session.reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/SweepAddresses.h"
+#include "session/RackSession.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,7 +25,7 @@ public:
                                               | juce::ComponentPeer::windowHasCloseButton
                                               | juce::ComponentPeer::windowHasDropShadow;
 
-        MainWindow (const juce::String& name, const SweepAddresses& sweepAddresses);
+        MainWindow (const juce::String& name, RackSession& session);
         ~MainWindow() override;
 
         void paint (juce::Graphics&) override;
@@ -57,5 +58,6 @@ public:
 
 private:
     SweepAddresses sweepAddresses;
+    std::unique_ptr<RackSession> session;
     std::unique_ptr<MainWindow> mainWindow;
 };

@@ -1,7 +1,8 @@
 # Compiles the framework's modules once into two static libraries, so that the product, the tests
 # and the tools link them instead of recompiling the module sources in every target.
 #   tarn_juce_core: juce_core, juce_events, juce_data_structures (no window system)
-#   tarn_juce_gui:  juce_graphics, juce_gui_basics on top of tarn_juce_core
+#   tarn_juce_gui:  juce_graphics, juce_gui_basics on top of tarn_juce_core (built only for the targets
+#                   that use it, so core-only builds need no image libraries)
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 
 set(TARN_JUCE_MODULES_DIR "${JUCE_MODULES_DIR}")
@@ -26,15 +27,22 @@ target_compile_definitions(tarn_juce_core PUBLIC
   JUCE_MODULE_AVAILABLE_juce_events=1
   JUCE_MODULE_AVAILABLE_juce_data_structures=1
   $<IF:$<CONFIG:Debug>,DEBUG=1;_DEBUG=1,NDEBUG=1;_NDEBUG=1>)
-target_link_libraries(tarn_juce_core PUBLIC juce::juce_atomic_wrapper z rt dl pthread)
+# The system libraries juce_core names for the target system (with zlib, which Debian's modules leave out).
+get_target_property(TARN_JUCE_CORE_SYSTEM_LIBRARIES juce::juce_core INTERFACE_LINK_LIBRARIES)
+target_link_libraries(tarn_juce_core PUBLIC ${TARN_JUCE_CORE_SYSTEM_LIBRARIES})
 target_compile_options(tarn_juce_core PUBLIC $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 set_target_properties(tarn_juce_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-add_library(tarn_juce_gui STATIC
+add_library(tarn_juce_gui STATIC EXCLUDE_FROM_ALL
   ${TARN_JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp
   ${TARN_JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp)
 target_compile_definitions(tarn_juce_gui PUBLIC
   JUCE_MODULE_AVAILABLE_juce_graphics=1
   JUCE_MODULE_AVAILABLE_juce_gui_basics=1)
-target_link_libraries(tarn_juce_gui PUBLIC tarn_juce_core
-  juce::pkgconfig_juce_graphics_LINUX_DEPS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+target_link_libraries(tarn_juce_gui PUBLIC tarn_juce_core)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  target_link_libraries(tarn_juce_gui PUBLIC
+    juce::pkgconfig_juce_graphics_LINUX_DEPS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+# juce_gui_basics outgrows the default object file format on Windows.
+target_compile_options(tarn_juce_gui PRIVATE $<$<CXX_COMPILER_ID:MSVC>:/bigobj> $<$<BOOL:${MINGW}>:-Wa,-mbig-obj>)

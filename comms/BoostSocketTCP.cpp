@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace oComms
 {
@@ -34,15 +35,21 @@ namespace oComms
             return static_cast<std::size_t> (length);
         }
 
-        // The outcome of one asynchronous receive, written by its completion on the I/O thread and read
-        // by the caller once done is seen.
+        // One asynchronous receive: the bytes land in its own buffer, which the pending read and its
+        // completion share, so that a read still running on the I/O thread after the caller has given
+        // up never writes into the caller's memory. The completion writes error and bytes, then
+        // publishes them with done (release); the caller reads them once it has seen done (acquire).
         struct Receive
         {
+            explicit Receive (std::size_t length) : data (length) {}
+
+            std::vector<std::uint8_t> data;
             boost::system::error_code error;
             std::size_t bytes = 0;
             std::atomic<bool> done { false };
 
-            bool hasData() const { return done.load (std::memory_order_acquire) && bytes > 0; }
+            bool isDone() const { return done.load (std::memory_order_acquire); }
+            bool hasData() const { return isDone() && bytes > 0; }
         };
     }
 
@@ -130,7 +137,8 @@ namespace oComms
     {
         const auto start = Clock::now();
 
-        while (! socketConnected && ! hasPassed (start, timeoutMs))
+        // A stopped context completes no connect: its owner has stopped it to end every wait.
+        while (! socketConnected && ! hasPassed (start, timeoutMs) && ! context.stopped())
             std::this_thread::sleep_for (fine ? finePollStep : coarsePollStep);
 
         return socketConnected;
@@ -224,10 +232,10 @@ namespace oComms
             const std::lock_guard<std::recursive_mutex> lock (readLock);
 
             const auto total = checkedLength (length);
-            auto receive = std::make_shared<Receive>();
+            auto receive = std::make_shared<Receive> (total);
 
             // async_read moves the bytes in pieces of at most 65536 bytes.
-            boost::asio::async_read (*socket, boost::asio::buffer (buffer, total),
+            boost::asio::async_read (*socket, boost::asio::buffer (receive->data),
                                      [receive] (const boost::system::error_code& error, std::size_t bytes)
                                      {
                                          receive->error = error;
@@ -237,21 +245,25 @@ namespace oComms
 
             const auto start = Clock::now();
 
-            while (! receive->hasData() && ! hasPassed (start, timeoutMs))
+            // A stopped context completes nothing more: its owner has stopped it to end every wait.
+            while (! receive->hasData() && ! hasPassed (start, timeoutMs) && ! context.stopped())
                 std::this_thread::sleep_for (finePollStep);
 
             if (! receive->hasData())
             {
+                // A cancel stops only the piece of the read that waits at that instant; a piece that
+                // completes just then starts the next one after it. So the cancel is repeated until the
+                // whole read has completed.
                 boost::system::error_code ignored;
-                socket->cancel (ignored);
 
-                // The cancelled receive completes on the I/O thread; until it has, it may still write
-                // into the buffer. A stopped context runs no completion, and no read continues there.
-                while (! receive->done.load (std::memory_order_acquire) && ! context.stopped())
+                while (! receive->isDone() && ! context.stopped())
+                {
+                    socket->cancel (ignored);
                     std::this_thread::sleep_for (finePollStep);
+                }
 
                 // Only a read that completed in full in the meantime counts; a cancelled one timed out.
-                if (! receive->done.load (std::memory_order_acquire) || receive->error || receive->bytes != total)
+                if (! receive->isDone() || receive->error || receive->bytes != total)
                     throw GenericCommsBaseError (GenericCommsBaseError::readTimeout);
             }
 
@@ -261,6 +273,7 @@ namespace oComms
             if (receive->bytes != total)
                 throw GenericCommsBaseError (GenericCommsBaseError::wrongSizedData);
 
+            std::copy (receive->data.begin(), receive->data.end(), static_cast<std::uint8_t*> (buffer));
             return length;
         }
         catch (...)

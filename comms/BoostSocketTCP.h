@@ -28,7 +28,8 @@ namespace oComms
         bool open (std::uint16_t port, std::string host) override;
 
         // Waits until the connection is made or timeoutMs have passed, testing every 1 ms (fine) or every
-        // 10 ms (coarse). Returns whether the transport is connected.
+        // 10 ms (coarse); a stopped I/O context ends the wait at once. Returns whether the transport is
+        // connected.
         bool waitForConnection (int timeoutMs, bool fine);
 
         std::int32_t write (const void* data, std::int32_t length) override;
@@ -38,8 +39,9 @@ namespace oComms
 
         // Receives exactly length bytes within timeoutMs. Throws code 11 when they have not all arrived in
         // time (also when the read failed before its first byte), a system error when the read failed
-        // after some bytes, code 21 on a short count. The receive has completed before the call returns
-        // or throws, so nothing writes into the buffer afterwards.
+        // after some bytes, code 21 on a short count. A stopped I/O context ends the wait at once, as a
+        // time-out. The buffer is written only when all bytes have arrived, and nothing writes into it
+        // after the call has returned or thrown.
         virtual std::int32_t readTimed (void* buffer, std::int32_t length, int timeoutMs);
 
         // Cancels pending operations and closes the socket; failures are swallowed.

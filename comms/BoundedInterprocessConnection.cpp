@@ -23,7 +23,7 @@ BoundedInterprocessConnection::BoundedInterprocessConnection (juce::uint32 magic
       readingThread (std::make_unique<ReadingThread> (*this))
 {
     // A rack that goes away while a command is being written must cost a failed write, not the process.
-    Platform::ignoreBrokenPipeSignal();
+    Platform::prepareSockets();
 }
 
 BoundedInterprocessConnection::~BoundedInterprocessConnection()

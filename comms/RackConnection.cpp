@@ -26,5 +26,5 @@ void RackConnection::connectionLost()
 
 void RackConnection::messageReceived (const juce::MemoryBlock& message)
 {
-    RackProtocol::applyReply (static_cast<const std::uint8_t*> (message.getData()), message.getSize(), model, slot);
+    RackProtocol::applyReply (static_cast<const std::uint8_t*> (message.getData()), message.getSize(), model.reports (slot));
 }

@@ -62,7 +62,9 @@ void RackLinkWorker::tick (LinkState& state)
 {
     auto& connection = *link->connection;
 
-    if (model.discoveryIndex[slot] == -1)
+    auto worker = model.worker (slot);
+
+    if (! worker.isAssigned())
     {
         if (connection.isConnected())
             connection.disconnect (-1, Notify::yes);
@@ -70,19 +72,20 @@ void RackLinkWorker::tick (LinkState& state)
         // Also when the link had dropped on its own just before: an empty slot never shows as
         // connected or lit.
         state.linkEstablished = false;
-        darkenIndicators();
-        model.racks[slot].values[Param::commsConnected] = 0;
+        worker.darkenIndicators();
+        worker.setConnected (false);
         return;
     }
 
-    const auto address = model.racks[slot].address.get();
-
-    if (address.isEmpty())
+    if (worker.address().isEmpty())
         return;
 
-    if (model.reconnectRequest[slot] != 0 || address != state.currentAddress)
+    // The request is taken before the address is read: the address that came with it is the one used.
+    const bool reconnectRequested = worker.takeReconnectRequest();
+    const auto address = worker.address();
+
+    if (reconnectRequested || address != state.currentAddress)
     {
-        model.reconnectRequest[slot] = 0;
         state.currentAddress = address;
         reconnect (state);
         return;
@@ -90,7 +93,7 @@ void RackLinkWorker::tick (LinkState& state)
 
     if (! connection.isConnected())
     {
-        model.racks[slot].values[Param::commsConnected] = 0;
+        worker.setConnected (false);
         reconnect (state);
         state.tickPeriodMs = failingTickMs;
         return;
@@ -106,7 +109,7 @@ void RackLinkWorker::reconnect (LinkState& state)
     // Disconnecting first stops the reading thread, so no late indicator report can light the lamps
     // again after they are darkened.
     connection.disconnect (-1, Notify::yes);
-    darkenIndicators();
+    model.worker (slot).darkenIndicators();
     connection.connectToSocket (state.currentAddress, RackProtocol::controlPort, RackProtocol::connectTimeoutMs);
     state.pendingStart = true;
     state.linkEstablished = false;
@@ -115,6 +118,7 @@ void RackLinkWorker::reconnect (LinkState& state)
 void RackLinkWorker::serveEstablishedLink (LinkState& state)
 {
     auto& connection = *link->connection;
+    auto worker = model.worker (slot);
 
     if (state.pendingStart && connection.isConnected())
     {
@@ -125,8 +129,8 @@ void RackLinkWorker::serveEstablishedLink (LinkState& state)
         {
             send (start);
             state.pendingStart = false;
-            model.racks[slot].values[Param::commsConnected] = 1;
-            model.justConnected[slot] = 1;
+            worker.setConnected (true);
+            worker.markNewConnection();
             state.linkEstablished = true;
         }
     }
@@ -134,26 +138,18 @@ void RackLinkWorker::serveEstablishedLink (LinkState& state)
     if (! state.linkEstablished)
         return;
 
-    if (model.globalsPushRequest[slot] != 0)
-    {
-        model.globalsPushRequest[slot] = 0;
-        model.changeFlags[slot][rackWideFlag] = 1;
-    }
+    worker.takeRackWidePushRequest();
 
-    if (model.selectedRack == slot && model.actionRequest != 0)
+    if (const int action = worker.takeAction(); action != 0)
     {
-        const auto action = RackProtocol::makeActionCommand (model.actionRequest);
-        model.actionRequest = 0;
-
         if (connection.isConnected())
-            send (action);
+            send (RackProtocol::makeActionCommand (action));
 
         return;
     }
 
-    if (model.infoRequest[slot] != 0)
+    if (worker.takePollRequest())
     {
-        model.infoRequest[slot] = 0;
         const auto poll = RackProtocol::makePollCommand();
 
         if (connection.isConnected())
@@ -166,20 +162,14 @@ void RackLinkWorker::serveEstablishedLink (LinkState& state)
         return;
 
     // A change that meets a broken link is lost with the failed send, not retried.
-    if (const auto change = RackProtocol::claimFirstChange (model, slot))
+    if (const auto change = RackProtocol::claimFirstChange (worker))
     {
         send (change->command);
-        RackProtocol::releaseChange (model, slot, change->flagSlot);
+        worker.releaseChange (change->flagSlot);
     }
 }
 
 void RackLinkWorker::send (const RackProtocol::Command& command)
 {
     link->connection->sendMessage (juce::MemoryBlock (command.data(), command.size()));
-}
-
-void RackLinkWorker::darkenIndicators()
-{
-    for (auto& led : model.signalLeds[slot])
-        led = 0;
 }

@@ -12,10 +12,8 @@
 // failing) sends at most one command: the selected rack's action, else a poll, else the first pending
 // change (channels 0..7, then rack-wide). Replies reach the model through the connection.
 //
-// Model fields it writes, all for its own slot unless noted: changeFlags, signalLeds,
-// reconnectRequest, infoRequest, justConnected, globalsPushRequest, values[commsConnected] and the
-// model-wide actionRequest. The message thread sets the same flags; the connection's reading thread
-// writes values and signalLeds. It reads the slot's address only to copy it.
+// It works on the model through the slot's WorkerSide; the connection's reading thread applies the
+// rack's replies through the slot's ReportSide.
 class RackLinkWorker : public juce::Thread
 {
 public:
@@ -55,7 +53,6 @@ private:
     void reconnect (LinkState&);
     void serveEstablishedLink (LinkState&);
     void send (const RackProtocol::Command&);
-    void darkenIndicators();
 
     std::unique_ptr<RackLink> link;
     RackModel& model;

@@ -58,30 +58,14 @@ namespace RackProtocol
             return command;
         }
 
-        // Stores a reported value unless a change of its channel (or of the rack-wide settings) is
-        // pending or being sent. The flag is read after the field, and the field replaced only if it
-        // still holds what was read: a user's change sets the flag before and after its value, so
-        // one made while this report is being applied is never overwritten. False once the flag is
-        // found set: the rest of the report is left out.
-        bool storeReported (Value& field, int reported, const Flag& changeFlag)
-        {
-            const int seen = field;
-
-            if (changeFlag != 0)
-                return false;
-
-            field.compareExchange (seen, reported);
-            return true;
-        }
-
-        void applyChannelReport (const std::uint8_t* report, RackRecord& rack, const Flag& changeFlag, int channel)
+        void applyChannelReport (const std::uint8_t* report, RackModel::ReportSide& reports, int channel)
         {
             for (const auto& field : channelBytes)
-                if (! storeReported (rack.values[field.parameterBase + channel], signedByte (report[field.offset]), changeFlag))
+                if (! reports.applyReported (field.parameterBase + channel, signedByte (report[field.offset])))
                     return;
         }
 
-        void applyRackWideReport (const std::uint8_t* report, RackRecord& rack, const Flag& changeFlag)
+        void applyRackWideReport (const std::uint8_t* report, RackModel::ReportSide& reports)
         {
             const auto danteAdat = report[danteAdatByte];
             const auto rackMode = report[rackModeByte];
@@ -100,34 +84,29 @@ namespace RackProtocol
             };
 
             for (const auto& [parameter, value] : reported)
-                if (! storeReported (rack.values[parameter], value, changeFlag))
+                if (! reports.applyReported (parameter, value))
                     return;
         }
 
-        void applyStateReport (const std::uint8_t* report, RackModel& model, int rack)
+        void applyStateReport (const std::uint8_t* report, RackModel::ReportSide& reports)
         {
             const int flagSlot = report[channelByte];
 
-            if (flagSlot > rackWideFlag)
-                return;
-
-            const auto& changeFlag = model.changeFlags[rack][flagSlot];
-
             if (flagSlot == rackWideFlag)
-                applyRackWideReport (report, model.racks[rack], changeFlag);
-            else
-                applyChannelReport (report, model.racks[rack], changeFlag, flagSlot);
+                applyRackWideReport (report, reports);
+            else if (flagSlot < rackWideFlag)
+                applyChannelReport (report, reports, flagSlot);
         }
 
         // Byte 1 is the green mask, byte 2 the red one; channel 0 is the most significant bit.
-        void applyIndicatorReport (const std::uint8_t* report, RackModel& model, int rack)
+        void applyIndicatorReport (const std::uint8_t* report, RackModel::ReportSide& reports)
         {
             for (int channel = 0; channel < channelCount; ++channel)
             {
                 const int bit = 7 - channel;
                 const bool green = ((report[1] >> bit) & 1) != 0;
                 const bool red = ((report[2] >> bit) & 1) != 0;
-                model.signalLeds[rack][channel] = red ? 2 : (green ? 1 : 0);
+                reports.setSignalLed (channel, red ? 2 : (green ? 1 : 0));
             }
         }
     }
@@ -154,7 +133,7 @@ namespace RackProtocol
     {
         jassert (rack >= 0 && rack < rackIndexCount && flagSlot >= 0 && flagSlot <= rackWideFlag);
 
-        const auto& v = model.racks[rack].values;
+        const auto& v = model.rack (rack).values;
         auto command = makeCommand (settingsCode, static_cast<std::uint8_t> (flagSlot));
 
         if (flagSlot == rackWideFlag)
@@ -182,36 +161,19 @@ namespace RackProtocol
     Command makePollCommand() { return makeCommand (pollCode, 0); }
     Command makeActionCommand (int action) { return makeCommand (actionCode, lowByte (action)); }
 
-    std::optional<ClaimedChange> claimFirstChange (RackModel& model, int rack)
+    std::optional<ClaimedChange> claimFirstChange (RackModel::WorkerSide& worker)
     {
-        for (int flagSlot = 0; flagSlot <= rackWideFlag; ++flagSlot)
-        {
-            auto& flag = model.changeFlags[rack][flagSlot];
-
-            if (flag != 0)
-            {
-                // Marked before the values are read: reports stay out of them until the command is sent.
-                flag = changeBeingSent;
-                return ClaimedChange { flagSlot, makeSettingsCommand (model, rack, flagSlot) };
-            }
-        }
+        if (const auto flagSlot = worker.claimChange())
+            return ClaimedChange { *flagSlot, makeSettingsCommand (worker.state(), worker.slotIndex(), *flagSlot) };
 
         return std::nullopt;
     }
 
-    void releaseChange (RackModel& model, int rack, int flagSlot)
+    void applyReply (const std::uint8_t* payload, std::size_t size, RackModel::ReportSide reports)
     {
-        // A change made meanwhile has set the flag again: it goes out with the worker's next tick.
-        model.changeFlags[rack][flagSlot].compareExchange (changeBeingSent, 0);
-    }
-
-    void applyReply (const std::uint8_t* payload, std::size_t size, RackModel& model, int rack)
-    {
-        jassert (rack >= 0 && rack < rackIndexCount);
-
         if (size == stateReportSize)
-            applyStateReport (payload, model, rack);
+            applyStateReport (payload, reports);
         else if (size == indicatorReportSize)
-            applyIndicatorReport (payload, model, rack);
+            applyIndicatorReport (payload, reports);
     }
 }

@@ -39,21 +39,16 @@ namespace RackProtocol
     // rack's values as they stand now. Each value byte is the low 8 bits of the model's value.
     Command makeSettingsCommand (const RackModel&, int rack, int flagSlot);
 
-    // The first pending change of a rack, channels 0..7 before the rack-wide settings: its flag is
-    // marked as being sent (so that reports leave its values alone) and its SettingsCommand built
-    // from the values as they stand now. Nothing when no change is pending. Used by the rack's worker,
-    // which sends the command and then calls releaseChange.
+    // The worker's first pending change (channels 0..7 before the rack-wide settings), claimed (see
+    // RackModel::WorkerSide::claimChange) and its SettingsCommand built from the values as they stand
+    // now. Nothing when no change is pending. The worker sends the command, then releases the change.
     struct ClaimedChange
     {
         int flagSlot;
         Command command;
     };
 
-    std::optional<ClaimedChange> claimFirstChange (RackModel&, int rack);
-
-    // Clears the flag of a claimed change after its command has been sent, unless a new change has
-    // set it again meanwhile.
-    void releaseChange (RackModel&, int rack, int flagSlot);
+    std::optional<ClaimedChange> claimFirstChange (RackModel::WorkerSide&);
 
     Command makeStartCommand();
     Command makePollCommand();
@@ -65,5 +60,5 @@ namespace RackProtocol
     // is set (pending or being sent) is ignored as well: the change wins, and the rack's answer to it
     // comes next. A user's change made while a report is being applied is not overwritten by it (see
     // RackModel). A report never touches a change flag.
-    void applyReply (const std::uint8_t* payload, std::size_t size, RackModel&, int rack);
+    void applyReply (const std::uint8_t* payload, std::size_t size, RackModel::ReportSide);
 }

@@ -16,10 +16,10 @@ namespace
         link.write (message.data(), (std::int32_t) size);
     }
 
-    DeviceRecord receiveRecord (oComms::BoostSocketTCP& link)
+    DeviceRecord receiveRecord (oComms::BoostSocketTCP& link, int waitMs)
     {
         DeviceRecord record;
-        link.readTimed (record.bytes.data(), DeviceRecord::size, NetworkDiscovery::timeoutMs);
+        link.readTimed (record.bytes.data(), DeviceRecord::size, waitMs);
         return record;
     }
 }
@@ -40,13 +40,14 @@ NetworkDiscovery::NetworkDiscovery (bool startNow, Settings discoverySettings)
 
 NetworkDiscovery::~NetworkDiscovery()
 {
-    // The sweep ends first: its probes need the I/O thread to complete their connects and reads.
-    if (scanThread != nullptr)
-        scanThread->join();
-
+    // The stopped context completes no connect or read of the probes: each one's wait ends within a poll
+    // step, its socket is closed on the way out, and the sweep ends with what it has found.
     work.reset();
     ioContext.stop();
     ioThread->join();
+
+    if (scanThread != nullptr)
+        scanThread->join();
 }
 
 void NetworkDiscovery::startScan()
@@ -102,7 +103,7 @@ std::vector<DeviceRecord> NetworkDiscovery::copyDevices() const
 bool NetworkDiscovery::connect (oComms::BoostSocketTCP& link, const juce::String& address, bool fine)
 {
     link.open (settings.port, address.toStdString());
-    return link.waitForConnection (timeoutMs, fine);
+    return link.waitForConnection (settings.connectWaitMs, fine);
 }
 
 bool NetworkDiscovery::queryDevice (const juce::String& address)
@@ -115,7 +116,7 @@ bool NetworkDiscovery::queryDevice (const juce::String& address)
             return false;
 
         send (link, DiscoveryProtocol::makeDeviceQuery());
-        addOrUpdateDevice (receiveRecord (link));
+        addOrUpdateDevice (receiveRecord (link, settings.replyWaitMs));
         return true;
     }
     catch (const std::exception&)
@@ -152,7 +153,7 @@ bool NetworkDiscovery::sendRename (const juce::String& address, const juce::Stri
             return false;
 
         send (link, DiscoveryProtocol::makeRenameRequest (newName, deviceType));
-        addOrUpdateDevice (receiveRecord (link));
+        addOrUpdateDevice (receiveRecord (link, settings.replyWaitMs));
         return true;
     }
     catch (const std::exception&)

@@ -31,21 +31,27 @@ namespace oComms { class BoostSocketTCP; }
 class NetworkDiscovery
 {
 public:
+    // Connect wait and reply wait of the product, in milliseconds.
+    static constexpr int defaultWaitMs = 2500;
+
     struct Settings
     {
         // Where to sweep: by default the host's own addresses; --sweep and the tests give their own.
         AddressProvider localAddresses = hostAddressesToSweep;
         std::uint16_t port = DiscoveryProtocol::port;
+        // Connect wait and reply wait, in milliseconds. A refused connect is not told apart from a slow
+        // one: its probe waits out the connect wait. Tests that hold a device's replies for a while give
+        // a longer reply wait, so that no probe gives up in the meantime.
+        int connectWaitMs = defaultWaitMs;
+        int replyWaitMs = defaultWaitMs;
     };
-
-    // Connect wait and reply wait, in milliseconds.
-    static constexpr int timeoutMs = 2500;
 
     // Starts the I/O thread and, when startNow is true, the first sweep.
     NetworkDiscovery (bool startNow, Settings settings);
     explicit NetworkDiscovery (bool startNow) : NetworkDiscovery (startNow, Settings()) {}
 
-    // Waits for a running sweep to end (about 2.5 s at most), then stops the I/O thread.
+    // Stops the I/O context first, which ends every wait of a running sweep's probes at once, then
+    // waits for the I/O thread and the sweep to end.
     ~NetworkDiscovery();
 
     // Starts a sweep unless one runs; returns at once. The list is cleared when the sweep starts. The
@@ -58,11 +64,12 @@ public:
     // A copy of the list, taken under devicesLock. Any thread.
     std::vector<DeviceRecord> copyDevices() const;
 
-    // Sends an IdentifyRequest; reads no answer. Blocks for up to about 2.5 s. True when it was sent.
+    // Sends an IdentifyRequest; reads no answer. Blocks for up to one connect wait (2.5 s). True when it
+    // was sent.
     bool sendIdentify (const juce::String& address, int deviceType);
 
     // Sends a RenameRequest (at most 30 name bytes, whole characters) and merges the device's answer into
-    // the list. Blocks for up to about 5 s. True when an answer was merged.
+    // the list. Blocks for up to a connect wait and a reply wait (5 s). True when an answer was merged.
     bool sendRename (const juce::String& address, const juce::String& newName, int deviceType);
 
     // One probe of one host, as a sweep runs it. True when a record was received and merged.

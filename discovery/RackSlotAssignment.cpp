@@ -11,8 +11,11 @@ namespace
 
     bool isRemembered (const RackModel& model, const juce::String& mac)
     {
-        return std::find (std::begin (model.savedMacAddress), std::end (model.savedMacAddress), mac)
-                   != std::end (model.savedMacAddress);
+        for (int slot = 0; slot < rackSlotCount; ++slot)
+            if (model.savedMacAddress (slot) == mac)
+                return true;
+
+        return false;
     }
 
     bool isListed (const std::vector<DeviceRecord>& devices, const juce::String& mac)
@@ -25,11 +28,11 @@ namespace
     // racks share a slot.
     int chooseSlot (const RackModel& model, const juce::String& mac, const std::vector<DeviceRecord>& devices)
     {
-        const auto isFree = [&] (int s) { return model.discoveryIndex[s] == -1; };
+        const auto isFree = [&] (int s) { return model.discoveryIndex (s) == -1; };
         const auto firstFreeSlotHolding = [&] (auto&& wanted)
         {
             for (int s = 0; s < rackSlotCount; ++s)
-                if (isFree (s) && wanted (model.racks[s].macAddress))
+                if (isFree (s) && wanted (model.rack (s).macAddress))
                     return s;
 
             return -1;
@@ -84,12 +87,8 @@ void assignRackSlots (RackModel& model, const std::vector<DeviceRecord>& devices
                 ticked[(size_t) i] = true;
     }
 
-    for (int r = 0; r < rackIndexCount; ++r)
-    {
-        model.discoveryIndex[r] = -1;
-        model.slotOfEntry[r] = -1;
-        model.entryOfButton[r] = -1;
-    }
+    auto edits = model.user();
+    edits.clearAssignment();
 
     std::vector<int> selectedRows;
 
@@ -113,12 +112,12 @@ void assignRackSlots (RackModel& model, const std::vector<DeviceRecord>& devices
             if (! taken[k] && (best == priority.size() || priority[k] < priority[best]))
                 best = k;
 
-        model.entryOfButton[(int) m] = (int) best;
+        edits.setButtonEntry ((int) m, (int) best);
         taken[best] = true;
     }
 
     // Slots, in list order. The address is stored before the worker is asked to reconnect.
-    model.rackCount = 0;
+    edits.setRackCount (0);
     int entry = 0;
 
     for (int row : selectedRows)
@@ -127,17 +126,11 @@ void assignRackSlots (RackModel& model, const std::vector<DeviceRecord>& devices
         const auto mac = formatMac (record.mac());
         const int slot = chooseSlot (model, mac, devices);
 
-        model.slotOfEntry[entry] = slot;
-        model.discoveryIndex[slot] = entry;
-        model.racks[slot].deviceName = record.name();
-        model.racks[slot].address = formatAddress (record.ipAddress());
-        model.racks[slot].macAddress = mac;
-        model.reconnectRequest[slot] = 1;
+        edits.assignSlot (entry, slot, record.name(), formatAddress (record.ipAddress()), mac);
 
         ++entry;
-        model.rackCount = entry;
+        edits.setRackCount (entry);
     }
 
-    model.selectedRack = model.slotOfEntry[0] != -1 ? model.slotOfEntry[0].load() : noRack;
-    model.channelPanelRefresh = 1;
+    edits.selectRack (model.slotOfEntry (0) != -1 ? model.slotOfEntry (0) : noRack);
 }

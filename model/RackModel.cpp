@@ -2,22 +2,15 @@
 
 void RackModel::reset()
 {
-    for (auto& channel : holdConsumed)
-        channel = 0;
-
-    for (auto& rack : signalLeds)
-        for (auto& led : rack)
-            led = 0;
-
     for (int r = 0; r < rackIndexCount; ++r)
     {
         if (r < rackSlotCount)
-            savedMacAddress[r] = {};
+            rememberedMacs[r] = {};
 
         auto& record = racks[r];
 
         for (auto& v : record.values)
-            v = 0;
+            v.store (0);
 
         record.deviceName = {};
         record.address = juce::String();
@@ -27,25 +20,27 @@ void RackModel::reset()
         {
             record.channelLabel[c] = r == noRack ? juce::String() : "Channel " + juce::String (c + 1);
             record.channelNotes[c] = r == noRack ? juce::String() : juce::String ("Notes/Comments");
+            signalLeds[r][c].store (0, std::memory_order_relaxed);
         }
 
-        reconnectRequest[r] = 0;
-        infoRequest[r] = 0;
-        justConnected[r] = 0;
-        globalsPushRequest[r] = 0;
-        discoveryIndex[r] = -1;
-        slotOfEntry[r] = -1;
-        entryOfButton[r] = -1;
+        for (auto& flag : changeFlags[r])
+            flag.store (0, std::memory_order_relaxed);
+
+        for (auto* flag : { &reconnectRequest[r], &pollRequest[r], &newConnection[r], &rackWidePushRequest[r] })
+            flag->store (0, std::memory_order_relaxed);
+
+        discoveryIndexOfSlot[r].store (-1, std::memory_order_relaxed);
+        slotOfEntryIndex[r].store (-1, std::memory_order_relaxed);
+        entryOfButtonIndex[r].store (-1, std::memory_order_relaxed);
     }
 
-    for (auto& rack : changeFlags)
-        for (auto& flag : rack)
-            flag = 0;
+    for (auto& consumed : holdConsumedOf)
+        consumed = false;
 
-    channelPanelRefresh = 1;
-    selectedRack = noRack;
-    rackCount = 0;
-    actionRequest = 0;
+    panelRefresh = true;
+    selected.store (noRack, std::memory_order_relaxed);
+    assignedCount.store (0, std::memory_order_relaxed);
+    actionRequest.store (0, std::memory_order_relaxed);
 }
 
 int RackModel::flagSlotOf (int parameter)
@@ -59,44 +54,216 @@ int RackModel::flagSlotOf (int parameter)
     return 0;
 }
 
-void RackModel::writeChange (int parameter, int value, int rack)
-{
-    // The flag before the value keeps a report that is being applied from overwriting the new value;
-    // the flag after it makes the worker send the value even if it took the change in between.
-    markChanged (parameter, rack);
-    racks[rack].values[parameter] = value;
-    markChanged (parameter, rack);
-}
-
-void RackModel::toggleValue (int parameter, int rack)
-{
-    if (! rackSelected())
-        return;
-
-    writeChange (parameter, racks[rack].values[parameter] <= 0 ? 1 : 0, rack);
-}
-
-void RackModel::cycleValue (int parameter, int count, int rack)
-{
-    if (! rackSelected())
-        return;
-
-    const int next = racks[rack].values[parameter] + 1;
-    writeChange (parameter, next >= count ? 0 : next, rack);
-}
-
-void RackModel::setValue (int parameter, int value, int rack)
-{
-    if (! rackSelected())
-        return;
-
-    writeChange (parameter, value, rack);
-}
-
 int RackModel::valueOf (int parameter) const
 {
     if (parameter < 0 || parameter >= Param::valueCount)
         return 0;
 
-    return racks[selectedRack].values[parameter];
+    return racks[selectedRack()].values[parameter];
+}
+
+void RackModel::markChanged (int rack, int flagSlot)
+{
+    Steps::userMarks (*this, rack, flagSlot);
+}
+
+void RackModel::markChangedIfClear (int rack, int flagSlot)
+{
+    // Release: the worker that claims it reads the values as they stand.
+    std::uint8_t expected = noChange;
+    changeFlags[rack][flagSlot].compare_exchange_strong (expected, changePending, std::memory_order_release,
+                                                         std::memory_order_relaxed);
+}
+
+void RackModel::writeChange (int parameter, int value, int rack)
+{
+    // The one guarded write (see the rules above the class).
+    const int flagSlot = flagSlotOf (parameter);
+    Steps::userBegins (*this, rack, flagSlot);
+    Steps::userStores (*this, parameter, value, rack);
+    Steps::userMarks (*this, rack, flagSlot);
+}
+
+//==============================================================================
+void RackModel::Steps::userBegins (RackModel& model, int rack, int flagSlot)
+{
+    // Relaxed: the value's release store below publishes it.
+    model.changeFlags[rack][flagSlot].store (changeBeingEdited, std::memory_order_relaxed);
+}
+
+void RackModel::Steps::userStores (RackModel& model, int parameter, int value, int rack)
+{
+    model.racks[rack].values[parameter].edit (value);
+}
+
+void RackModel::Steps::userMarks (RackModel& model, int rack, int flagSlot)
+{
+    // Release: a worker that claims the change reads at least the value stored before this.
+    model.changeFlags[rack][flagSlot].store (changePending, std::memory_order_release);
+}
+
+bool RackModel::Steps::workerClaims (RackModel& model, int rack, int flagSlot)
+{
+    // A compare-and-swap, so that an edit that begins between a look and the claim is never missed: a
+    // change being edited is left alone (its edit marks it pending when done). A flag left "being sent"
+    // by a send that failed half-way is claimed again. Acquire: the values read next are at least those
+    // published before the flag was marked.
+    auto& flag = model.changeFlags[rack][flagSlot];
+    auto seen = flag.load (std::memory_order_relaxed);
+
+    while (seen == changePending || seen == changeBeingSent)
+        if (flag.compare_exchange_weak (seen, changeBeingSent, std::memory_order_acquire, std::memory_order_relaxed))
+            return true;
+
+    return false;
+}
+
+int RackModel::Steps::workerReads (const RackModel& model, int rack, int parameter)
+{
+    return model.racks[rack].values[parameter];
+}
+
+void RackModel::Steps::workerReleases (RackModel& model, int rack, int flagSlot)
+{
+    // An edit made meanwhile has set the flag to pending again: it goes out next. Relaxed: the flag
+    // publishes nothing of the worker's.
+    std::uint8_t expected = changeBeingSent;
+    model.changeFlags[rack][flagSlot].compare_exchange_strong (expected, 0, std::memory_order_relaxed);
+}
+
+ModelValue::Snapshot RackModel::Steps::reportReads (const RackModel& model, int rack, int parameter)
+{
+    // Acquire (in snapshot): a report that reads a user's new value also sees the flag set before it.
+    return model.racks[rack].values[parameter].snapshot();
+}
+
+bool RackModel::Steps::reportFindsChangePending (const RackModel& model, int rack, int parameter)
+{
+    return model.changeFlags[rack][flagSlotOf (parameter)].load (std::memory_order_acquire) != 0;
+}
+
+bool RackModel::Steps::reportReplaces (RackModel& model, int rack, int parameter, ModelValue::Snapshot seen, int value)
+{
+    return model.racks[rack].values[parameter].replaceIfUnchanged (seen, value);
+}
+
+//==============================================================================
+void RackModel::UserSide::toggleValue (int parameter, int rack)
+{
+    if (model.rackSelected())
+        model.writeChange (parameter, model.racks[rack].values[parameter] <= 0 ? 1 : 0, rack);
+}
+
+void RackModel::UserSide::cycleValue (int parameter, int count, int rack)
+{
+    if (! model.rackSelected())
+        return;
+
+    const int next = model.racks[rack].values[parameter] + 1;
+    model.writeChange (parameter, next >= count ? 0 : next, rack);
+}
+
+void RackModel::UserSide::setValue (int parameter, int value, int rack)
+{
+    if (model.rackSelected())
+        model.writeChange (parameter, value, rack);
+}
+
+void RackModel::UserSide::toggleLock (int rack)
+{
+    model.writeChange (Param::unitLock, model.racks[rack].values[Param::unitLock] == 0 ? 1 : 0, rack);
+}
+
+void RackModel::UserSide::setChannelsToDefault (int slot)
+{
+    for (int p = 0; p < Param::channelParameterCount; ++p)
+        model.writeChange (p, 0, slot);
+}
+
+void RackModel::UserSide::restoreLock (int slot, int value)
+{
+    model.racks[slot].values[Param::unitLock].store (value);
+}
+
+void RackModel::UserSide::selectRack (int rack)
+{
+    model.selected.store (rack, std::memory_order_relaxed);
+    model.panelRefresh = true;
+}
+
+void RackModel::UserSide::clearAssignment()
+{
+    for (int r = 0; r < rackIndexCount; ++r)
+    {
+        model.discoveryIndexOfSlot[r].store (-1, std::memory_order_relaxed);
+        model.slotOfEntryIndex[r].store (-1, std::memory_order_relaxed);
+        model.entryOfButtonIndex[r].store (-1, std::memory_order_relaxed);
+    }
+}
+
+void RackModel::UserSide::assignSlot (int entry, int slot, const juce::String& name, const juce::String& address,
+                                      const juce::String& mac)
+{
+    setSlotOfEntry (entry, slot);
+    setDiscoveryIndex (slot, entry);
+
+    auto& record = model.racks[slot];
+    record.deviceName = name;
+    record.address = address;
+    record.macAddress = mac;
+    requestReconnect (slot);
+}
+
+//==============================================================================
+int RackModel::WorkerSide::takeAction()
+{
+    if (model.selectedRack() != slot)
+        return 0;
+
+    return model.actionRequest.exchange (0, std::memory_order_relaxed);
+}
+
+void RackModel::WorkerSide::takeRackWidePushRequest()
+{
+    if (model.rackWidePushRequest[slot].exchange (0, std::memory_order_relaxed) != 0)
+        model.markChangedIfClear (slot, rackWideFlag);
+}
+
+void RackModel::WorkerSide::setConnected (bool connected)
+{
+    model.racks[slot].values[Param::commsConnected].store (connected ? 1 : 0);
+}
+
+void RackModel::WorkerSide::darkenIndicators()
+{
+    for (auto& led : model.signalLeds[slot])
+        led.store (0, std::memory_order_relaxed);
+}
+
+std::optional<int> RackModel::WorkerSide::claimChange()
+{
+    for (int flagSlot = 0; flagSlot <= rackWideFlag; ++flagSlot)
+    {
+        if (Steps::workerClaims (model, slot, flagSlot))
+            return flagSlot;
+    }
+
+    return std::nullopt;
+}
+
+void RackModel::WorkerSide::releaseChange (int flagSlot)
+{
+    Steps::workerReleases (model, slot, flagSlot);
+}
+
+//==============================================================================
+bool RackModel::ReportSide::applyReported (int parameter, int value)
+{
+    const auto seen = Steps::reportReads (model, rack, parameter);
+
+    if (Steps::reportFindsChangePending (model, rack, parameter))
+        return false;
+
+    Steps::reportReplaces (model, rack, parameter, seen, value);
+    return true;
 }

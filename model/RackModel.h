@@ -1,11 +1,14 @@
 #pragma once
 
-#include "model/RelaxedAtomic.h"
+#include "model/ModelValue.h"
 #include "model/SharedText.h"
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 // Parameter indices into RackRecord::values. 0..79 are ten kinds of channel control, eight each
 // (kind base + channel); 80..93 are rack-wide; 94 is spare.
@@ -50,11 +53,16 @@ constexpr int rackWideFlag = 8;        // changeFlags entry for the rack-wide se
 constexpr int noRack = 8;              // rack index of the spare record shown while nothing is selected
 constexpr int rackIndexCount = 9;      // slots 0..7 and the spare record
 
-using Flag = RelaxedAtomic<std::uint8_t>;
-using Value = RelaxedAtomic<std::int32_t>;
+// The states of a change flag: nothing to send; a change waits to be sent; the slot's worker builds and
+// sends the command of that entry; the user is writing a value of it.
+constexpr std::uint8_t noChange = 0;
+constexpr std::uint8_t changePending = 1;
+constexpr std::uint8_t changeBeingSent = 2;
+constexpr std::uint8_t changeBeingEdited = 3;
 
-// One rack slot (or the spare record). The strings other than address are read and written only on
-// the message thread; address is assigned on the message thread and copied by the slot's worker.
+// One rack slot (or the spare record). The texts other than address are read and written only on the
+// message thread; address is assigned on the message thread and copied by the slot's worker. The values
+// can be read by anyone and are written only through the model's role interfaces.
 struct RackRecord
 {
     juce::String deviceName;
@@ -62,73 +70,256 @@ struct RackRecord
     juce::String macAddress;
     juce::String channelLabel[channelCount];
     juce::String channelNotes[channelCount];
-    Value values[Param::valueCount];
+    ModelValue values[Param::valueCount];
 };
 
-// changeFlags value while the slot's worker builds and sends the command of that entry (1: a change
-// waits to be sent, 0: nothing to send).
-constexpr std::uint8_t changeBeingSent = 2;
-
-// The single shared model of everything known about the racks. There is no lock: every int and byte
-// field is a relaxed atomic, and the threads rely only on this order: a user-side writer stores the
-// value before it sets a change or request flag; a worker marks a change flag as being sent before it
-// reads the values it sends, and clears it after the send unless it was set again meanwhile; the
-// network control panel stores the address before it sets reconnectRequest.
+// The single shared model of everything known about the racks, without a lock. Its state is private;
+// each thread works through the interface of its role:
+//   - UserSide (message thread): the user's edits, the selection and slot assignment, the texts, and
+//     the session's requests (polls, the rack-wide push);
+//   - WorkerSide (the slot's worker thread): takes requests, claims and releases changes, the link state;
+//   - ReportSide (the slot's connection reading thread): applies a rack's reports.
 //
-// A report never overwrites a value whose change flag is set (pending or being sent). The reading
-// thread applies a report field by field: it reads the field, then the flag, and replaces the field
-// only if it still holds what was read. The value operations below set the flag before the value as
-// well as after it, so a change made while a report is being applied is never lost to it.
-//
-// Threads: message thread (panels, network control panel, store and label files), the eight rack
-// workers (their own slot's flags, commsConnected, signalLeds, actionRequest) and the connections'
-// reading threads (their slot's values and signalLeds; a report never touches a change flag).
+// The rules, which hold on weakly ordered processors as well:
+//   - A user's edit marks the change flag "being edited", stores the value (release), then marks the
+//     flag pending (release). While it is being edited no worker claims the change and no report is
+//     applied to it, so the value the worker reads after its claim is always the user's.
+//   - A worker claims a pending change by a compare-and-swap to "being sent" (acquire: it then reads at
+//     least the values published before the flag), builds the command, sends it, and clears the flag
+//     only if it still reads "being sent" (a new edit has marked it again: it goes out next).
+//   - Other threads that ask for a send (the worker's rack-wide push) mark a flag only while it is
+//     clear: a flag in any other state already has a send coming.
+//   - A report reads the field (acquire), then the flag, and replaces the field only if the flag is
+//     clear and the field, edit count included, still holds what was read. The acquire makes a report
+//     that sees a user's value also see the flag set before it, so a pending change is never undone;
+//     a flag found clear after the user's value means the worker has already sent that value.
+//   - Requests (poll, reconnect, action, the rack-wide push, a new connection) are set by one side and
+//     taken by the other with an exchange, so none is taken twice or lost.
+//   - Lamps, the selection and the slot tables are plain signals read whole: relaxed.
 class RackModel
 {
 public:
+    class UserSide;
+    class WorkerSide;
+    class ReportSide;
+    struct Steps;
+
     RackModel() { reset(); }
     RackModel (const RackModel&) = delete;
     RackModel& operator= (const RackModel&) = delete;
 
-    // Gives every field its start value: all slots empty, no rack selected.
+    // Gives every field its start value: all slots empty, no rack selected. Only while no other thread
+    // uses the model.
     void reset();
 
-    // The value operations run on the message thread; each refuses to act while selectedRack is
-    // noRack (whatever rack index it is given).
-    void toggleValue (int parameter, int rack);
-    void cycleValue (int parameter, int count, int rack);
-    void setValue (int parameter, int value, int rack);
+    UserSide user();
+    WorkerSide worker (int slot);
+    ReportSide reports (int slot);
+
+    //==============================================================================
+    // Reading. Values and flags from any thread; texts on the message thread only.
+    const RackRecord& rack (int r) const { return racks[r]; }
 
     // values[selectedRack][parameter] for 0..94, else 0.
     int valueOf (int parameter) const;
+
+    int selectedRack() const { return selected.load (std::memory_order_relaxed); }
+    bool rackSelected() const { return selectedRack() != noRack; }
+    int rackCount() const { return assignedCount.load (std::memory_order_relaxed); }
+    int discoveryIndex (int slot) const { return discoveryIndexOfSlot[slot].load (std::memory_order_relaxed); }
+    int slotOfEntry (int entry) const { return slotOfEntryIndex[entry].load (std::memory_order_relaxed); }
+    int entryOfButton (int button) const { return entryOfButtonIndex[button].load (std::memory_order_relaxed); }
+    int signalLed (int rack, int channel) const { return signalLeds[rack][channel].load (std::memory_order_relaxed); }
+
+    // noChange, changePending, changeBeingSent or changeBeingEdited.
+    int changeFlag (int rack, int flagSlot) const { return changeFlags[rack][flagSlot].load (std::memory_order_acquire); }
+
+    bool pollRequested (int slot) const { return pollRequest[slot].load (std::memory_order_relaxed) != 0; }
+    bool reconnectRequested (int slot) const { return reconnectRequest[slot].load (std::memory_order_relaxed) != 0; }
+    bool rackWidePushRequested (int slot) const { return rackWidePushRequest[slot].load (std::memory_order_relaxed) != 0; }
+    bool justConnected (int slot) const { return newConnection[slot].load (std::memory_order_relaxed) != 0; }
+    int actionRequested() const { return actionRequest.load (std::memory_order_relaxed); }
+
+    // Message thread only.
+    const juce::String& savedMacAddress (int slot) const { return rememberedMacs[slot]; }
+    bool holdConsumed (int channel) const { return holdConsumedOf[channel]; }
+    bool panelRefreshRequested() const { return panelRefresh; }
 
     // The change flag that a parameter's write marks: its channel below 80, the rack-wide entry for
     // 80..93, entry 0 for the spare index 94.
     static int flagSlotOf (int parameter);
     static int channelOf (int parameter) { return flagSlotOf (parameter); }
 
-    bool rackSelected() const { return selectedRack != noRack; }
+private:
+    using Flag = std::atomic<std::uint8_t>;
+
+    void markChanged (int rack, int flagSlot);
+    void markChangedIfClear (int rack, int flagSlot);
+    void writeChange (int parameter, int value, int rack);
+
+    // Threads: see each role. Written by the message thread unless noted.
+    RackRecord racks[rackIndexCount];                         // values: also workers and readers (rules above)
+    Flag changeFlags[rackIndexCount][rackIndexCount];         // user sets, worker claims and releases, reader reads
+    Flag signalLeds[rackIndexCount][channelCount];            // reader sets, worker darkens, anyone reads
+    Flag reconnectRequest[rackIndexCount];                    // user sets after the address, worker takes
+    Flag pollRequest[rackIndexCount];                         // user side sets, worker takes
+    Flag newConnection[rackIndexCount];                       // worker sets, user side takes
+    Flag rackWidePushRequest[rackIndexCount];                 // user side sets, worker takes
+    std::atomic<std::int32_t> actionRequest { 0 };            // user sets, the selected rack's worker takes
+    std::atomic<std::int32_t> selected { noRack };            // workers read
+    std::atomic<std::int32_t> assignedCount { 0 };
+    std::atomic<std::int32_t> discoveryIndexOfSlot[rackIndexCount];   // workers read
+    std::atomic<std::int32_t> slotOfEntryIndex[rackIndexCount];
+    std::atomic<std::int32_t> entryOfButtonIndex[rackIndexCount];
 
     // Message thread only.
-    juce::String savedMacAddress[rackSlotCount];
+    juce::String rememberedMacs[rackSlotCount];
+    bool holdConsumedOf[channelCount] {};
+    bool panelRefresh = true;
+};
 
-    RelaxedAtomic<std::int32_t> discoveryIndex[rackIndexCount];
-    RelaxedAtomic<std::int32_t> slotOfEntry[rackIndexCount];
-    Flag changeFlags[rackIndexCount][rackIndexCount];
-    Flag holdConsumed[channelCount];
-    Flag signalLeds[rackIndexCount][channelCount];
-    Flag reconnectRequest[rackIndexCount];
-    Flag infoRequest[rackIndexCount];
-    Flag justConnected[rackIndexCount];
-    Flag globalsPushRequest[rackIndexCount];
-    RackRecord racks[rackIndexCount];
-    RelaxedAtomic<std::int32_t> entryOfButton[rackIndexCount];
-    Flag actionRequest;
-    RelaxedAtomic<std::int32_t> rackCount;
-    RelaxedAtomic<std::int32_t> selectedRack;
-    Flag channelPanelRefresh;
+//==============================================================================
+// The message thread's interface: the user's edits through the one guarded write, the selection, the
+// slot assignment, the texts, and the session's requests.
+class RackModel::UserSide
+{
+public:
+    explicit UserSide (RackModel& m) : model (m) {}
+
+    // The value operations refuse to act while no rack is selected (whatever rack index they are given).
+    void toggleValue (int parameter, int rack);
+    void cycleValue (int parameter, int count, int rack);
+    void setValue (int parameter, int value, int rack);
+
+    // Edits that act on the given rack whatever is selected (the spare record included, which no worker
+    // serves): the lock buttons, and Set To Default of one slot's channel controls.
+    void toggleLock (int rack);
+    void setChannelsToDefault (int slot);
+
+    // Marks a channel (or the rack-wide settings, rackWideFlag) to be sent again as it stands.
+    void requestSend (int rack, int flagSlot) { model.markChanged (rack, flagSlot); }
+
+    // A remembered lock read at start: stored without a change flag (the push after connecting sends it).
+    void restoreLock (int slot, int value);
+    void rememberMac (int slot, const juce::String& mac) { model.rememberedMacs[slot] = mac; }
+
+    void selectRack (int rack);
+    void requestAction (int action) { model.actionRequest.store (action, std::memory_order_relaxed); }
+
+    // The slot tables, as an assignment pass writes them.
+    void clearAssignment();
+    void setButtonEntry (int button, int entry) { model.entryOfButtonIndex[button].store (entry, std::memory_order_relaxed); }
+    void setSlotOfEntry (int entry, int slot) { model.slotOfEntryIndex[entry].store (slot, std::memory_order_relaxed); }
+    void setDiscoveryIndex (int slot, int entry) { model.discoveryIndexOfSlot[slot].store (entry, std::memory_order_relaxed); }
+
+    // Makes the slot's worker connect again. Release: the worker that takes it reads the address set
+    // before it.
+    void requestReconnect (int slot) { model.reconnectRequest[slot].store (1, std::memory_order_release); }
+    void setRackCount (int count) { model.assignedCount.store (count, std::memory_order_relaxed); }
+    // Gives a rack a slot: its texts and address first, then the request that makes the worker connect.
+    void assignSlot (int entry, int slot, const juce::String& name, const juce::String& address, const juce::String& mac);
+
+    // Texts (names, labels, notes): message thread only; the values in it stay read-only.
+    RackRecord& texts (int rack) { return model.racks[rack]; }
+
+    // The network control panel darkens a slot's lamps when a tick box is clicked; the reading thread
+    // lights them again with the next report.
+    void clearIndicators (int slot)
+    {
+        for (auto& led : model.signalLeds[slot])
+            led.store (0, std::memory_order_relaxed);
+    }
+
+    void setHoldConsumed (int channel, bool consumed) { model.holdConsumedOf[channel] = consumed; }
+    void requestPanelRefresh() { model.panelRefresh = true; }
+    bool takePanelRefresh() { return std::exchange (model.panelRefresh, false); }
+
+    // The session's requests.
+    void requestPoll (int slot) { model.pollRequest[slot].store (1, std::memory_order_relaxed); }
+    void requestRackWidePush (int slot) { model.rackWidePushRequest[slot].store (1, std::memory_order_relaxed); }
+    bool takeNewConnection (int slot) { return model.newConnection[slot].exchange (0, std::memory_order_relaxed) != 0; }
 
 private:
-    void markChanged (int parameter, int rack) { changeFlags[rack][flagSlotOf (parameter)] = 1; }
-    void writeChange (int parameter, int value, int rack);
+    RackModel& model;
 };
+
+//==============================================================================
+// One slot's worker thread.
+class RackModel::WorkerSide
+{
+public:
+    WorkerSide (RackModel& m, int s) : model (m), slot (s) {}
+
+    bool isAssigned() const { return model.discoveryIndex (slot) != -1; }
+    juce::String address() const { return model.racks[slot].address.get(); }
+
+    // Acquire: pairs with the release in assignSlot, so the address read next is the new one.
+    bool takeReconnectRequest() { return model.reconnectRequest[slot].exchange (0, std::memory_order_acquire) != 0; }
+    bool takePollRequest() { return model.pollRequest[slot].exchange (0, std::memory_order_relaxed) != 0; }
+
+    // The user's action for the selected rack, when this slot is selected; 0 when there is none.
+    int takeAction();
+
+    // A requested push of the rack-wide settings becomes a pending rack-wide change.
+    void takeRackWidePushRequest();
+
+    void setConnected (bool connected);
+    void markNewConnection() { model.newConnection[slot].store (1, std::memory_order_relaxed); }
+    void darkenIndicators();
+
+    // The first pending change (channels 0..7, then rack-wide), marked as being sent; nothing when no
+    // change is pending. The caller builds and sends its command from the values, then releases it.
+    std::optional<int> claimChange();
+    void releaseChange (int flagSlot);
+
+    const RackModel& state() const { return model; }
+    int slotIndex() const { return slot; }
+
+private:
+    RackModel& model;
+    const int slot;
+};
+
+//==============================================================================
+// One slot's connection reading thread.
+class RackModel::ReportSide
+{
+public:
+    ReportSide (RackModel& m, int r) : model (m), rack (r) {}
+
+    // Stores a reported value unless a change of its channel (or of the rack-wide settings) is pending
+    // or being sent, or the user edited the field since it was read here. False once the change flag is
+    // found set: the rest of the report can be left out.
+    bool applyReported (int parameter, int value);
+
+    void setSignalLed (int channel, int state) { model.signalLeds[rack][channel].store ((std::uint8_t) state, std::memory_order_relaxed); }
+
+private:
+    RackModel& model;
+    const int rack;
+};
+
+//==============================================================================
+// The single atomic steps that the roles' operations above are made of, in the order they take them;
+// the operations call these, and a test steps through every interleaving of them.
+struct RackModel::Steps
+{
+    // A user's edit: begin, store, mark pending.
+    static void userBegins (RackModel&, int rack, int flagSlot);
+    static void userStores (RackModel&, int parameter, int value, int rack);
+    static void userMarks (RackModel&, int rack, int flagSlot);
+
+    // The worker: claim, read the values into the command, send, release.
+    static bool workerClaims (RackModel&, int rack, int flagSlot);
+    static int workerReads (const RackModel&, int rack, int parameter);
+    static void workerReleases (RackModel&, int rack, int flagSlot);
+
+    // A report: read the field, look at the flag, replace the field if it still holds what was read.
+    static ModelValue::Snapshot reportReads (const RackModel&, int rack, int parameter);
+    static bool reportFindsChangePending (const RackModel&, int rack, int parameter);
+    static bool reportReplaces (RackModel&, int rack, int parameter, ModelValue::Snapshot seen, int value);
+};
+
+inline RackModel::UserSide RackModel::user() { return UserSide (*this); }
+inline RackModel::WorkerSide RackModel::worker (int slot) { return WorkerSide (*this, slot); }
+inline RackModel::ReportSide RackModel::reports (int slot) { return ReportSide (*this, slot); }

@@ -2,13 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <vector>
 
-// The small layer over what differs between operating systems.
+// The small layer over what differs between operating systems. Platform.cpp holds what is the same
+// everywhere; PlatformPosix.cpp (Linux, BSD, macOS) and PlatformWindows.cpp the rest.
 namespace Platform
 {
     // The folder that holds the settings and label files: the user's application data folder
-    // (~/.config on Linux, the roaming AppData folder on Windows) + "Tarn/Tarn2260ZARapp".
+    // (~/.config on Linux, %APPDATA% on Windows, ~/Library on macOS) + "Tarn/Tarn2260ZARapp".
     juce::File dataFolder();
 
     // Where earlier versions kept the settings file: the user's application data folder +
@@ -16,25 +18,49 @@ namespace Platform
     juce::File secondDataFolder();
 
     // Moves source over target in one step: the target keeps its old content or gets all of the new
-    // one, never a mixture. There is no copying fallback, so a failed move leaves the target as it was.
+    // one, never a mixture. There is no copying fallback, so a failed move leaves the target as it was
+    // (and the source where it was). Moves fail where the target is a folder, and on Windows also
+    // where it is read-only or held open by a program that does not share it for deletion.
     bool moveFileOver (const juce::File& source, const juce::File& target);
 
     // Names the calling thread for debuggers and system tools. Names longer than the platform allows
-    // (15 bytes on Linux) are cut, never refused.
+    // (15 bytes on Linux, 63 on macOS) are cut, never refused. On Windows the name is set where the
+    // system has SetThreadDescription (Windows 10 1607 and later).
     void nameCurrentThread (const juce::String& name);
 
     // The calling thread's name as the system reports it (empty where it cannot be read).
     juce::String currentThreadName();
 
-    // The host's own IP addresses as text, in the system's order, IPv6 and loopback included where the
-    // system lists them. Linux: the addresses of the network interfaces (the host name there usually
-    // resolves to a loopback address only). Elsewhere: what the host name resolves to. Empty when the
-    // system gives nothing.
+    // The host's own IP addresses as text, in the system's order.
+    //   Linux, macOS: the addresses of the network interfaces, IPv6 and loopback included (the host
+    //                 name there usually resolves to a loopback address only).
+    //   Windows:      the IPv4 addresses of the adapters that are up, without loopback, each once.
+    // Empty when the system gives nothing.
     std::vector<juce::String> hostAddresses();
 
-    // Makes a write to a socket whose peer has gone fail with an error instead of ending the process
-    // (POSIX raises SIGPIPE for it; Windows has no such signal). Safe to call any number of times.
-    void ignoreBrokenPipeSignal();
+    // Makes the process ready to use sockets; safe to call any number of times, from any thread.
+    // Windows: starts Winsock (it stays started for the life of the process). POSIX: a write to a
+    // socket whose peer has gone fails with an error instead of raising SIGPIPE, which would end the
+    // process (Windows raises no such signal). False when sockets cannot be used.
+    bool prepareSockets();
+
+    // What watchPeerLiveness could turn on.
+    struct PeerWatch
+    {
+        bool keepaliveProbes = false;   // a quiet connection is probed, and dropped when probes go unanswered
+        bool sendTimeout = false;       // sent data left unacknowledged drops the connection
+    };
+
+    // Makes the system drop a connected TCP socket whose peer has gone silent (power cut, cable pulled
+    // further along) after about the given number of seconds, instead of the system's default of many
+    // minutes; the owner then sees its next read or write fail. Probes start after half the time of
+    // silence and fill the other half; sent data may stay unacknowledged for the whole time.
+    //   Linux:   SO_KEEPALIVE, TCP_KEEPIDLE, TCP_KEEPINTVL, TCP_KEEPCNT; TCP_USER_TIMEOUT.
+    //   macOS:   SO_KEEPALIVE, TCP_KEEPALIVE, TCP_KEEPINTVL, TCP_KEEPCNT; TCP_RXT_CONNDROPTIME.
+    //   Windows: SIO_KEEPALIVE_VALS (the system sends ten probes); TCP_MAXRT.
+    // Each part is set where the system offers it; the result says which took effect. The socket
+    // handle is the system's (a file descriptor, or a SOCKET on Windows); seconds is at least 2.
+    PeerWatch watchPeerLiveness (std::intptr_t socketHandle, int seconds);
 
     // Where the companion console-control program is installed:
     //   Windows: C:/Program Files (x86)/Tarn/Tarn 5190/app/Tarn 5190.exe

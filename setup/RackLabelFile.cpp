@@ -98,7 +98,7 @@ juce::MemoryBlock RackLabelFile::contentsFor (const RackRecord& rack)
 
 RackLabelFile::LoadResult RackLabelFile::loadRackFile (RackModel& model, int rack, bool& fieldsRefresh)
 {
-    const auto mac = model.racks[rack].macAddress;
+    const auto mac = model.rack (rack).macAddress;
 
     if (mac.isEmpty() || loadedMacs.contains (mac))
         return LoadResult::skipped;
@@ -130,9 +130,9 @@ RackLabelFile::LoadResult RackLabelFile::loadRackFile (RackModel& model, int rac
     if (checksum (checked.data(), checked.size()) != expected)
         return LoadResult::refused;
 
-    applyLines (model.racks[rack], lines);
+    applyLines (model.user().texts (rack), lines);
 
-    if (rack == model.selectedRack)
+    if (rack == model.selectedRack())
         fieldsRefresh = true;
 
     return LoadResult::loaded;
@@ -140,7 +140,7 @@ RackLabelFile::LoadResult RackLabelFile::loadRackFile (RackModel& model, int rac
 
 bool RackLabelFile::saveRackFile (const RackModel& model, int rack) const
 {
-    const auto& record = model.racks[rack];
+    const auto& record = model.rack (rack);
 
     if (record.macAddress.isEmpty())
         return true;

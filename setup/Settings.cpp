@@ -75,8 +75,8 @@ namespace Settings
 
         for (int n = 0; n < rackSlotCount; ++n)
         {
-            model.savedMacAddress[n] = user->getValue (macKey (n));
-            model.racks[n].values[Param::unitLock] = (int) user->getValue (lockKey (n), "0")[0] - '0';
+            model.user().rememberMac (n, user->getValue (macKey (n)));
+            model.user().restoreLock (n, (int) user->getValue (lockKey (n), "0")[0] - '0');
         }
     }
 
@@ -89,9 +89,9 @@ namespace Settings
 
         for (int n = 0; n < rackSlotCount; ++n)
         {
-            user->setValue (macKey (n), model.discoveryIndex[n] == -1 ? juce::String ("not present")
-                                                                      : model.racks[n].macAddress);
-            user->setValue (lockKey (n), (int) model.racks[n].values[Param::unitLock]);
+            user->setValue (macKey (n), model.discoveryIndex (n) == -1 ? juce::String ("not present")
+                                                                       : model.rack (n).macAddress);
+            user->setValue (lockKey (n), (int) model.rack (n).values[Param::unitLock]);
         }
 
         return save (*user);
@@ -104,13 +104,6 @@ namespace Settings
             return {};
 
         return WindowScale::fromText (user->getValue (scaleKey));
-    }
-
-    WindowScale::Choice readScale (const juce::File& dataFolder)
-    {
-        juce::ApplicationProperties settings;
-        settings.setStorageParameters (optionsFor (dataFolder));
-        return readScale (settings);
     }
 
     bool writeScale (juce::ApplicationProperties& settings, WindowScale::Choice choice)

@@ -35,9 +35,6 @@ namespace Settings
     // the key is missing or unreadable) or the percent.
     WindowScale::Choice readScale (juce::ApplicationProperties& settings);
 
-    // The same from the settings file in the data folder, for the start before any panel exists.
-    WindowScale::Choice readScale (const juce::File& dataFolder = Platform::dataFolder());
-
     // Stores the choice and saves the file at once, as write does, with every other key as it stands.
     bool writeScale (juce::ApplicationProperties& settings, WindowScale::Choice choice);
 }

@@ -37,7 +37,7 @@ namespace StoreFile
 
             for (int r = 0; r < rackSlotCount; ++r)
             {
-                const auto& rack = model.racks[r];
+                const auto& rack = model.rack (r);
                 text << "\nRack " << r << " Mac Address " << rack.macAddress.substring (0, 17);
 
                 for (int c = 0; c < channelCount; ++c)
@@ -92,7 +92,7 @@ namespace StoreFile
         int slotWithMac (const RackModel& model, const juce::String& mac)
         {
             for (int s = 0; s < rackSlotCount; ++s)
-                if (model.racks[s].macAddress == mac)
+                if (model.rack (s).macAddress == mac)
                     return s;
 
             return -1;
@@ -102,7 +102,7 @@ namespace StoreFile
         int unmatchedTarget (const RackModel& model)
         {
             for (int s = rackSlotCount; --s >= 0;)
-                if (model.racks[s].macAddress.isEmpty())
+                if (model.rack (s).macAddress.isEmpty())
                     return s;
 
             return noRack;
@@ -111,8 +111,8 @@ namespace StoreFile
         void applyTexts (RackModel& model, std::string_view text, const StoreKeys& keys, int k, int target,
                          FieldListener* listener)
         {
-            auto& rack = model.racks[target];
-            const bool shown = listener != nullptr && target == model.selectedRack;
+            auto& rack = model.user().texts (target);
+            const bool shown = listener != nullptr && target == model.selectedRack();
 
             for (int c = 0; c < channelCount; ++c)
             {
@@ -150,7 +150,7 @@ namespace StoreFile
                 const int v = static_cast<std::int8_t> (sum & 0xffu);
 
                 if (v >= 0 && v <= valueLimit (p))
-                    model.setValue (p, v, target);
+                    model.user().setValue (p, v, target);
             }
         }
     }

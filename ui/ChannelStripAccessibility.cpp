@@ -43,11 +43,11 @@ void ChannelStripPanel::describeControls()
         // Lit by the phase; a click steps the input, a long press (Shift+Space) turns the phase over.
         button->describeValue = [this, c]
         {
-            const auto& values = model->racks[model->selectedRack].values;
+            const auto& values = model->rack (model->selectedRack()).values;
             return juce::String (inputNames[juce::jlimit (0, inputKinds - 1, (int) values[Param::inputSelect + c])])
                    + " input, phase " + (values[Param::phase + c] != 0 ? "inverted" : "normal");
         };
-        button->onAlternatePress = [this, c] { model->toggleValue (Param::phase + c, model->selectedRack); };
+        button->onAlternatePress = [this, c] { model->user().toggleValue (Param::phase + c, model->selectedRack()); };
         button->setHelpText ("Space or Return steps the input, Shift+Space inverts the phase");
     }
 
@@ -80,7 +80,7 @@ std::vector<juce::Component*> ChannelStripPanel::controlsInFocusOrder (int chann
 void ChannelStripPanel::refreshTitles (int rack)
 {
     // The gain knobs carry the rack's name, so that moving into a channel says which rack it is on.
-    const auto prefix = rack == noRack ? juce::String() : model->racks[rack].deviceName + ", ";
+    const auto prefix = rack == noRack ? juce::String() : model->rack (rack).deviceName + ", ";
 
     if (prefix == titlePrefix && ! fullRefresh)
         return;

@@ -151,7 +151,7 @@ void ChannelStripPanel::sliderValueChanged (juce::Slider* slider)
 
     auto& knob = *knobs[index];
     const auto parameter = knob.parameterIndex;
-    model->setValue (parameter, juce::roundToInt (knob.getValue() * (stepsOf (parameter) - 1)), model->selectedRack);
+    model->user().setValue (parameter, juce::roundToInt (knob.getValue() * (stepsOf (parameter) - 1)), model->selectedRack());
 }
 
 void ChannelStripPanel::buttonClicked (juce::Button* clicked)
@@ -166,9 +166,9 @@ void ChannelStripPanel::buttonClicked (juce::Button* clicked)
 
     // The release that ends a long press has already been acted on. It is used up even while no rack
     // is selected, so that it cannot swallow a later click.
-    if (isParameterOfKind (parameter, Param::phase) && model->holdConsumed[c] != 0)
+    if (isParameterOfKind (parameter, Param::phase) && model->holdConsumed (c))
     {
-        model->holdConsumed[c] = 0;
+        model->user().setHoldConsumed (c, false);
         return;
     }
 
@@ -183,33 +183,33 @@ void ChannelStripPanel::buttonClicked (juce::Button* clicked)
     if (! model->rackSelected())
         return;
 
-    const int r = model->selectedRack;
-    const int input = model->racks[r].values[Param::inputSelect + c];
+    const int r = model->selectedRack();
+    const int input = model->rack (r).values[Param::inputSelect + c];
 
     if (isParameterOfKind (parameter, Param::phase))
     {
-        model->cycleValue (Param::inputSelect + c, inputKinds, r);
+        model->user().cycleValue (Param::inputSelect + c, inputKinds, r);
         applyInputInterlock (c);
     }
     else if (isParameterOfKind (parameter, Param::front))
     {
         // Front stays on while the DI input is chosen.
         if (input != 2)
-            model->toggleValue (parameter, r);
+            model->user().toggleValue (parameter, r);
         else
-            model->setValue (parameter, 1, r);
+            model->user().setValue (parameter, 1, r);
     }
     else if (isParameterOfKind (parameter, Param::phantom) || isParameterOfKind (parameter, Param::lowZ))
     {
         // Phantom power and low impedance can only be switched on with the mic input.
         if (input == 0)
-            model->toggleValue (parameter, r);
+            model->user().toggleValue (parameter, r);
         else
-            model->setValue (parameter, 0, r);
+            model->user().setValue (parameter, 0, r);
     }
     else
     {
-        model->toggleValue (parameter, r);
+        model->user().toggleValue (parameter, r);
     }
 }
 
@@ -243,8 +243,8 @@ void ChannelStripPanel::timerCallback (int timerId)
     else if (timerId == longPressTimer && pressedChannel != -1)
     {
         // A long press toggles the phase; the click that ends it must not step the input.
-        model->toggleValue (Param::phase + pressedChannel, model->selectedRack);
-        model->holdConsumed[pressedChannel] = 1;
+        model->user().toggleValue (Param::phase + pressedChannel, model->selectedRack());
+        model->user().setHoldConsumed (pressedChannel, true);
         stopTimer (longPressTimer);
     }
 }
@@ -262,27 +262,27 @@ void ChannelStripPanel::mouseDown (const juce::MouseEvent& e)
 
 void ChannelStripPanel::selectInput (int channel, int input)
 {
-    model->setValue (Param::inputSelect + channel, input, model->selectedRack);
+    model->user().setValue (Param::inputSelect + channel, input, model->selectedRack());
     applyInputInterlock (channel);
 }
 
 void ChannelStripPanel::applyInputInterlock (int channel)
 {
-    const int r = model->selectedRack;
-    const auto& values = model->racks[r].values;
+    const int r = model->selectedRack();
+    const auto& values = model->rack (r).values;
     const int input = values[Param::inputSelect + channel];
 
     if (input == 0)
         return;
 
     if (values[Param::phantom + channel] != 0)
-        model->setValue (Param::phantom + channel, 0, r);
+        model->user().setValue (Param::phantom + channel, 0, r);
 
     if (values[Param::lowZ + channel] != 0)
-        model->setValue (Param::lowZ + channel, 0, r);
+        model->user().setValue (Param::lowZ + channel, 0, r);
 
     if (input == 2 && values[Param::front + channel] == 0)
-        model->setValue (Param::front + channel, 1, r);
+        model->user().setValue (Param::front + channel, 1, r);
 }
 
 void ChannelStripPanel::refreshKnobStyles()
@@ -301,7 +301,7 @@ bool ChannelStripPanel::refreshInputRow (int channel, int rack)
 {
     auto& row = *inputIndicators[channel];
     row.setVisible (rack != noRack);
-    return row.setLevel (model->racks[rack].values[Param::inputSelect + channel] + 1, fullRefresh) || fullRefresh;
+    return row.setLevel (model->rack (rack).values[Param::inputSelect + channel] + 1, fullRefresh) || fullRefresh;
 }
 
 void ChannelStripPanel::refreshKnob (Knob& knob, int channel, bool channelChanged, int rack)
@@ -309,7 +309,7 @@ void ChannelStripPanel::refreshKnob (Knob& knob, int channel, bool channelChange
     const auto kind = knob.parameterIndex / channelCount;
     const auto steps = stepsOf (knob.parameterIndex);
     const auto shown = knob.getValue();
-    const auto target = model->racks[rack].values[knob.parameterIndex] / (double) (steps - 1);
+    const auto target = model->rack (rack).values[knob.parameterIndex] / (double) (steps - 1);
 
     if (channelChanged || fullRefresh || std::abs (target - shown) >= 1.0 / steps)
     {
@@ -337,16 +337,13 @@ void ChannelStripPanel::refreshKnob (Knob& knob, int channel, bool channelChange
 
 void ChannelStripPanel::refresh()
 {
-    const int r = model->selectedRack;
-    const auto& values = model->racks[r].values;
+    const int r = model->selectedRack();
+    const auto& values = model->rack (r).values;
 
     refreshKnobStyles();
 
-    if (model->channelPanelRefresh != 0)
-    {
+    if (model->user().takePanelRefresh())
         fullRefresh = true;
-        model->channelPanelRefresh = 0;
-    }
 
     // Setting a toggle state it already has does nothing, so this touches only the buttons that differ.
     for (auto* button : buttons)
@@ -356,7 +353,7 @@ void ChannelStripPanel::refresh()
 
     for (int c = 0; c < channelCount; ++c)
     {
-        const int led = model->signalLeds[r][c];
+        const int led = model->signalLed (r, c);
         signalIndicators[c]->setLevel (led >= 128 ? 0 : led);
         channelChanged[c] = refreshInputRow (c, r);
     }

@@ -14,12 +14,12 @@ class MainScreen;
 
 // The eight channel strips of the selected rack: per channel a gain knob for each input (only the one
 // of the chosen input is shown), a two-digit gain readout, six lit buttons, a signal lamp, the row of
-// three input lamps and the picture of the front connector. User changes go into the model, value
-// first and change flag second; every 66 ms the panel redraws from the model whatever differs.
+// three input lamps and the picture of the front connector. User changes go through the model's user
+// side (its one guarded write); every 66 ms the panel redraws from the model whatever differs.
 // Everything runs on the message thread; the model's values are also written by the rack link's
 // threads, and a torn or late read shows for at most one tick.
 class ChannelStripPanel : public juce::Component,
-                  public juce::Slider::Listener,
+                          public juce::Slider::Listener,
                   public juce::MultiTimer,
                   public juce::Button::Listener
 {

@@ -3,15 +3,12 @@
 #include "ui/FocusOrder.h"
 #include "ui/widgets/Pictures.h"
 
-MainScreen::MainScreen (SetupPanel::Places places)
-    : model (std::make_unique<RackModel>())
+MainScreen::MainScreen (RackSession& rackSession)
+    : session (rackSession)
 {
-    for (int slot = 0; slot < rackSlotCount; ++slot)
-        workers[(size_t) slot] = std::make_unique<RackLinkWorker> (*model, slot);
-
-    channelPanel = std::make_unique<ChannelStripPanel> (this, model.get());
-    masterPanel = std::make_unique<MasterSectionPanel> (this, model.get());
-    setupPanel = std::make_unique<SetupPanel> (this, model.get(), std::move (places));
+    channelPanel = std::make_unique<ChannelStripPanel> (this, &session.model());
+    masterPanel = std::make_unique<MasterSectionPanel> (this, &session.model());
+    setupPanel = std::make_unique<SetupPanel> (this, session);
 
     // Becoming visible starts each front panel's refresh timer.
     addAndMakeVisible (*channelPanel);
@@ -29,20 +26,11 @@ MainScreen::MainScreen (SetupPanel::Places places)
 
 MainScreen::~MainScreen()
 {
-    // Every worker is asked to stop before the first one is waited for, so their last ticks (a connect
-    // attempt may take up to 2 s) run out side by side instead of one after another.
-    for (auto& worker : workers)
-        worker->signalThreadShouldExit();
-
-    for (auto& worker : workers)
-        worker.reset();
-
-    // Then the background, the panels (setup, master section, channel strip) and the model, last.
+    // The panels go in reverse order (setup, master section, channel strip); the session outlives them.
     background = {};
     setupPanel.reset();
     masterPanel.reset();
     channelPanel.reset();
-    model.reset();
 }
 
 void MainScreen::resized()

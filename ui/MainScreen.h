@@ -1,7 +1,6 @@
 #pragma once
 
-#include "comms/RackLinkWorker.h"
-#include "model/RackModel.h"
+#include "session/RackSession.h"
 #include "ui/SetupPanel.h"
 #include "ui/MasterSectionPanel.h"
 #include "ui/ChannelStripPanel.h"
@@ -13,10 +12,9 @@
 #include <memory>
 #include <vector>
 
-// The window's single content component. It owns everything that lives as long as the window: the
-// shared rack model, the eight rack workers and the three panels. Construction and destruction run on
-// the message thread; the destructor stops the workers first and drops the model last, so no worker
-// thread or panel timer can touch a destroyed model.
+// The window's single content component: the channel strip, master section and setup panels over the
+// front-panel picture, all showing and editing the one rack session, which outlives them. Message
+// thread only.
 //
 // It also holds the keyboard together: Tab and Shift+Tab go through the controls in reading order
 // (the top bar, channel by channel, the master section, the name and notes fields), with the focus
@@ -30,8 +28,7 @@ public:
     static constexpr int height = 338;
     static constexpr int backgroundTop = 30;
 
-    // places: the networks the discovery sweeps and the folders of the settings and label files.
-    explicit MainScreen (SetupPanel::Places places);
+    explicit MainScreen (RackSession& session);
     ~MainScreen() override;
 
     void resized() override;
@@ -42,17 +39,13 @@ public:
     std::vector<juce::Component*> controlsInFocusOrder();
     FocusRing& getFocusRing() { return focusRing; }
 
-    RackModel& getModel() { return *model; }
+    RackModel& getModel() { return session.model(); }
     ChannelStripPanel& getChannelPanel() { return *channelPanel; }
     MasterSectionPanel& getMasterPanel() { return *masterPanel; }
     SetupPanel& getSetupPanel() { return *setupPanel; }
 
 private:
-    // Declaration order is construction order: the model first, then the eight rack workers (worker k
-    // serves slot k), then the channel strip, master section and setup panels. The destructor stops the
-    // workers first and drops the model last.
-    std::unique_ptr<RackModel> model;
-    std::array<std::unique_ptr<RackLinkWorker>, rackSlotCount> workers;
+    RackSession& session;
     std::unique_ptr<ChannelStripPanel> channelPanel;
     std::unique_ptr<MasterSectionPanel> masterPanel;
     std::unique_ptr<SetupPanel> setupPanel;

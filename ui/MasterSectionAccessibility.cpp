@@ -47,7 +47,7 @@ void MasterSectionPanel::describeControls()
 
     buttons[buttonCount - 1]->describeValue = [this]
     {
-        const int step = model->racks[model->selectedRack].values[Param::headphoneSourceStep];
+        const int step = model->rack (model->selectedRack()).values[Param::headphoneSourceStep];
         return "step " + juce::String (step + 1) + " of " + juce::String (headphoneSteps);
     };
 

@@ -117,7 +117,7 @@ void MasterSectionPanel::buttonClicked (juce::Button* clicked)
     if (index < 0)
         return;
 
-    const int r = model->selectedRack;
+    const int r = model->selectedRack();
 
     switch (buttons[index]->parameterIndex)
     {
@@ -127,18 +127,18 @@ void MasterSectionPanel::buttonClicked (juce::Button* clicked)
 
         // The worker of the selected rack sends the action and clears the request.
         case Param::rackMode1:
-            model->actionRequest = 1;
+            model->user().requestAction (1);
             break;
 
         case Param::rackMode2:
         case Param::rackMode3:
-            model->actionRequest = 2;
+            model->user().requestAction (2);
             break;
 
         // Power is kept in the model only: no message to the rack carries it.
         case Param::power:
         case Param::mono:
-            model->toggleValue (buttons[index]->parameterIndex, r);
+            model->user().toggleValue (buttons[index]->parameterIndex, r);
             break;
 
         default:
@@ -148,12 +148,12 @@ void MasterSectionPanel::buttonClicked (juce::Button* clicked)
 
 void MasterSectionPanel::stepHeadphoneSource (int rack)
 {
-    model->cycleValue (Param::headphoneSourceStep, headphoneSteps, rack);
+    model->user().cycleValue (Param::headphoneSourceStep, headphoneSteps, rack);
 
     // A step that was out of range before the press can still be out of range (a negative one):
     // it routes nothing.
-    const int step = model->racks[rack].values[Param::headphoneSourceStep];
-    model->setValue (Param::headphoneRouting,
+    const int step = model->rack (rack).values[Param::headphoneSourceStep];
+    model->user().setValue (Param::headphoneRouting,
                      juce::isPositiveAndBelow (step, headphoneSteps) ? routingOfStep[step] : 0, rack);
 }
 
@@ -180,22 +180,19 @@ void MasterSectionPanel::stepRoutingLamp (juce::Point<int> position)
     const auto lamp = row + 2 * column;
     const auto shift = 2 * lamp;
     const auto highestState = lamp < 4 ? 3 : 1;
-    const int r = model->selectedRack;
-    const int routing = model->racks[r].values[Param::headphoneRouting];
+    const int r = model->selectedRack();
+    const int routing = model->rack (r).values[Param::headphoneRouting];
     const auto state = (routing >> shift) & 3;
     const auto next = state < highestState ? state + 1 : 0;
 
-    model->setValue (Param::headphoneRouting, (next << shift) | (routing & ~(3 << shift) & 0xffff), r);
+    model->user().setValue (Param::headphoneRouting, (next << shift) | (routing & ~(3 << shift) & 0xffff), r);
 }
 
 void MasterSectionPanel::toggleUnitLock()
 {
     // Not refused without a rack: it then toggles the spare record's lock, which is shown but sent to
     // no rack.
-    const int r = model->selectedRack;
-    auto& lock = model->racks[r].values[Param::unitLock];
-    lock = lock == 0 ? 1 : 0;
-    model->changeFlags[r][rackWideFlag] = 1;
+    model->user().toggleLock (model->selectedRack());
 }
 
 void MasterSectionPanel::timerCallback (int timerId)
@@ -206,8 +203,8 @@ void MasterSectionPanel::timerCallback (int timerId)
 
 void MasterSectionPanel::refresh()
 {
-    const int r = model->selectedRack;
-    const auto& values = model->racks[r].values;
+    const int r = model->selectedRack();
+    const auto& values = model->rack (r).values;
 
     const std::pair<LedMeter*, int> meters[] = {
         { &sampleRateRow, Param::sampleRate },

@@ -13,7 +13,7 @@ class MainScreen;
 // The rack-wide part of the front: power, the two rack actions (the second one red or, on a rack in
 // ADAT mode, yellow), mono and headphone source buttons; the sample-rate row, the sync, USB, Dante,
 // ADAT and connection lamps, the clickable unit-lock lamp and the clickable headphone routing matrix.
-// User changes go into the model (value first, rack-wide change flag second, or actionRequest);
+// User changes go through the model's user side (its guarded write, or an action request);
 // every 66 ms the panel redraws from the model whatever differs. Everything runs on the message
 // thread; the shown values are also written by the rack link's threads.
 class MasterSectionPanel : public juce::Component,

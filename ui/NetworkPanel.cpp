@@ -47,8 +47,8 @@ namespace
     }
 }
 
-NetworkPanel::NetworkPanel (RackModel& rackModel, NetworkDiscovery::Settings discoverySettings)
-    : model (rackModel)
+NetworkPanel::NetworkPanel (RackSession& rackSession)
+    : session (rackSession), model (rackSession.model())
 {
     addAndMakeVisible (foundGroup);
     foundGroup.setBounds (580, 3, 280, 210);
@@ -125,19 +125,15 @@ NetworkPanel::NetworkPanel (RackModel& rackModel, NetworkDiscovery::Settings dis
     styleInfoLabel (statusLabel, "Status: idle", { 220, 90, 362, 24 }, 18.0f, juce::Justification::centredLeft);
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (0xFFE8E801));
 
-    discovery = std::make_unique<NetworkDiscovery> (true, std::move (discoverySettings));
-
     setSize (width, height);
-    startTimer (500);
-    sweepStarted();
+    session.addListener (this);
+    discoveryChanged();
     showVersionInfo();
 }
 
 NetworkPanel::~NetworkPanel()
 {
-    stopTimer();
-    // The discovery's destructor waits for a running sweep to end.
-    discovery.reset();
+    session.removeListener (this);
 }
 
 void NetworkPanel::paint (juce::Graphics& g)
@@ -146,14 +142,15 @@ void NetworkPanel::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-void NetworkPanel::timerCallback()
+void NetworkPanel::discoveryChanged()
 {
-    const bool idle = discovery->isIdle();
+    showRacks();
+
+    const bool idle = ! session.isSweeping();
     if (idle == lastIdle)
         return;
 
     lastIdle = idle;
-    refreshList();
     deviceInfoLabel.setText ({}, juce::dontSendNotification);
 
     if (idle)
@@ -162,31 +159,12 @@ void NetworkPanel::timerCallback()
         rescanButton.setButtonText (TRANS ("Scan Network"));
         rescanButton.setColour (juce::TextButton::buttonColourId, scanColour);
         showDeviceInfo();
-        stopTimer();
     }
     else
     {
         rescanButton.setButtonText (TRANS ("Discovering..."));
         rescanButton.setColour (juce::TextButton::buttonColourId, discoveringColour);
     }
-}
-
-void NetworkPanel::sweepStarted()
-{
-    // The panel has just started a sweep and shows it at once, instead of waiting for a tick to see
-    // the discovery busy: a sweep shorter than one tick (loopback, a host without addresses) would
-    // otherwise go unseen, and its results would never be listed.
-    lastIdle = false;
-    refreshList();
-    deviceInfoLabel.setText ({}, juce::dontSendNotification);
-    rescanButton.setButtonText (TRANS ("Discovering..."));
-    rescanButton.setColour (juce::TextButton::buttonColourId, discoveringColour);
-}
-
-void NetworkPanel::parentHierarchyChanged()
-{
-    if (getParentComponent() == nullptr && discovery->isIdle())
-        stopTimer();
 }
 
 void NetworkPanel::comboBoxChanged (juce::ComboBox* box)
@@ -196,26 +174,20 @@ void NetworkPanel::comboBoxChanged (juce::ComboBox* box)
 }
 
 //==============================================================================
-void NetworkPanel::refreshList()
+void NetworkPanel::showRacks()
 {
-    deviceCopy = discovery->copyDevices();
-    deviceCount = deviceCopy.size();
-
-    devicesLabel.setText (TRANS ("Racks Found ") + juce::String ((int) deviceCount), juce::dontSendNotification);
-
     juce::String rememberedAddress;
     if (const auto* chosen = chosenDevice())
         rememberedAddress = formatAddress (chosen->ipAddress());
 
-    RackRowTicks ticks {};
-    for (size_t k = 0; k < ticks.size(); ++k)
-        ticks[k] = rackToggles[k].getToggleState();
+    deviceCopy = session.devices();
+    deviceCount = deviceCopy.size();
 
-    assignRackSlots (model, deviceCopy, ticks, firstRefresh);
+    devicesLabel.setText (TRANS ("Racks Found ") + juce::String ((int) deviceCount), juce::dontSendNotification);
 
-    // The first refresh with results ticks the remembered racks.
-    for (size_t k = 0; k < ticks.size(); ++k)
-        rackToggles[k].setToggleState (ticks[k], juce::dontSendNotification);
+    // The session ticks the remembered racks at the first refresh with results.
+    for (int k = 0; k < rackRowCount; ++k)
+        rackToggles[(size_t) k].setToggleState (session.isTicked (k), juce::dontSendNotification);
 
     for (size_t k = 0; k < (size_t) rackRowCount; ++k)
     {
@@ -292,14 +264,17 @@ void NetworkPanel::showVersionInfo()
 //==============================================================================
 void NetworkPanel::buttonClicked (juce::Button* button)
 {
-    // While a sweep runs the list is being rebuilt: every click is ignored (a tick box's own state has
-    // changed already and counts at the next refresh).
-    if (! discovery->isIdle())
+    // While a sweep runs the list is being rebuilt: every click is ignored, but a tick box's new state
+    // counts when the sweep ends.
+    for (int k = 0; k < rackRowCount; ++k)
+        if (button == &rackToggles[(size_t) k] && session.isSweeping())
+            return session.setTicked (k, rackToggles[(size_t) k].getToggleState());
+
+    if (session.isSweeping())
         return;
 
     if (button == &exitButton)
     {
-        stopTimer();
         getTopLevelComponent()->exitModalState (1);
     }
     else if (button == &renameButton)
@@ -317,7 +292,7 @@ void NetworkPanel::buttonClicked (juce::Button* button)
     else if (button == &identifyButton)
     {
         if (const auto* device = chosenDevice())
-            discovery->sendIdentify (formatAddress (device->ipAddress()), (int) device->deviceType());
+            session.discovery().sendIdentify (formatAddress (device->ipAddress()), (int) device->deviceType());
     }
     else if (button == &consoleButton)
     {
@@ -326,9 +301,9 @@ void NetworkPanel::buttonClicked (juce::Button* button)
     }
     else
     {
-        for (auto& toggle : rackToggles)
-            if (button == &toggle)
-                rackToggleClicked();
+        for (int k = 0; k < rackRowCount; ++k)
+            if (button == &rackToggles[(size_t) k])
+                rackToggleClicked (k);
     }
 
     showVersionInfo();
@@ -360,51 +335,33 @@ void NetworkPanel::renameChosenDevice()
         return;
 
     if (screen->newName.isNotEmpty())
-        discovery->sendRename (address, screen->newName, (int) deviceType);
+        session.discovery().sendRename (address, screen->newName, (int) deviceType);
 
-    refreshList();
+    session.refreshRacks();
 }
 
 void NetworkPanel::setChosenRackToDefault()
 {
     const auto* device = chosenDevice();
-    if (device == nullptr || model.selectedRack == noRack)
+    if (device == nullptr || ! model.rackSelected())
         return;
 
     const auto mac = formatMac (device->mac());
 
     for (int s = 0; s < rackSlotCount; ++s)
-    {
-        if (model.racks[s].macAddress == mac)
-        {
-            // Value first, flag second: the slot's worker then sends every channel.
-            for (int p = 0; p < Param::channelParameterCount; ++p)
-            {
-                model.racks[s].values[p] = 0;
-                model.changeFlags[s][RackModel::flagSlotOf (p)] = 1;
-            }
-            return;
-        }
-    }
+        if (model.rack (s).macAddress == mac)
+            return session.edits().setChannelsToDefault (s);
 }
 
 void NetworkPanel::scanNetwork()
 {
     showDeviceInfo();
-    startTimer (500);
-    discovery->startScan();
-
-    for (auto& toggle : rackToggles)
-        toggle.setToggleState (false, juce::dontSendNotification);
-
-    sweepStarted();
+    session.startScan();
 }
 
-void NetworkPanel::rackToggleClicked()
+void NetworkPanel::rackToggleClicked (int row)
 {
     // Clears the indicators of slot 0; each worker clears those of its own slot when it reconnects.
-    for (int c = 0; c < channelCount; ++c)
-        model.signalLeds[0][c] = 0;
-
-    refreshList();
+    session.edits().clearIndicators (0);
+    session.setTicked (row, rackToggles[(size_t) row].getToggleState());
 }

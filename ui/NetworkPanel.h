@@ -1,8 +1,6 @@
 #pragma once
 
-#include "discovery/NetworkDiscovery.h"
-#include "discovery/RackSlotAssignment.h"
-#include "model/RackModel.h"
+#include "session/RackSession.h"
 #include "ui/ScaleChooser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,35 +12,32 @@
 // The network control panel, shown in the setup panel's "Setup" dialog: the racks that discovery
 // found with a tick box each (the ticked ones are assigned to rack slots), a drop-down list of every
 // device found with its information, and the device actions (Rename, Identify, Set To Default), a new
-// sweep, the console-control program and the version lines. It owns the discovery, whose first sweep
-// starts when the panel is built, and polls it every 500 ms while a sweep may run. Message thread only.
+// sweep, the console-control program and the version lines. The session's discovery does the work; the
+// panel shows what it found. Message thread only.
 class NetworkPanel : public juce::Component,
-                private juce::Timer,
-                private juce::Button::Listener,
-                private juce::ComboBox::Listener
+                     private juce::Button::Listener,
+                     private juce::ComboBox::Listener,
+                     private RackSession::Listener
 {
 public:
     static constexpr int width = 900;
     static constexpr int height = 220;
 
-    // discoverySettings: where the discovery sweeps (the host's own addresses, or those of --sweep).
-    NetworkPanel (RackModel& model, NetworkDiscovery::Settings discoverySettings);
+    explicit NetworkPanel (RackSession& session);
     ~NetworkPanel() override;
 
     void paint (juce::Graphics&) override;
     void resized() override {}
-    void parentHierarchyChanged() override;
 
     // The window scale choice in the Information group; its owner decides what a choice does.
     ScaleChooser& getScaleChooser() { return scaleChooser; }
 
 private:
-    void timerCallback() override;
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
+    void discoveryChanged() override;
 
-    void sweepStarted();
-    void refreshList();
+    void showRacks();
     void selectDeviceByAddress (const juce::String& address);
     void showDeviceInfo();
     void showVersionInfo();
@@ -53,14 +48,15 @@ private:
     void renameChosenDevice();
     void setChosenRackToDefault();
     void scanNetwork();
-    void rackToggleClicked();
+    void rackToggleClicked (int row);
 
-    std::unique_ptr<NetworkDiscovery> discovery;
+    RackSession& session;
+    RackModel& model;
     bool lastIdle = true;
+
+    // The list as the rows and the drop-down list show it.
     size_t deviceCount = 0;
     std::vector<DeviceRecord> deviceCopy;
-    RackModel& model;
-    bool firstRefresh = true;
 
     juce::GroupComponent foundGroup { "Found", TRANS ("Select Racks to Control") };
     std::array<juce::ToggleButton, rackRowCount> rackToggles;

@@ -59,11 +59,9 @@ namespace
     }
 }
 
-SetupPanel::SetupPanel (juce::Component* ownerComponent, RackModel* rackModel, Places places)
-    : owner (ownerComponent), model (*rackModel), labelFiles (places.dataFolder)
+SetupPanel::SetupPanel (juce::Component* ownerComponent, RackSession& rackSession)
+    : owner (ownerComponent), session (rackSession), model (rackSession.model())
 {
-    Settings::setUp (settings, places.dataFolder, places.earlierDataFolder);
-    Settings::read (settings, model);
 
     struct TopButton
     {
@@ -101,13 +99,13 @@ SetupPanel::SetupPanel (juce::Component* ownerComponent, RackModel* rackModel, P
         button.setBounds (79 + 116 * n, 2, 105, 26);
     }
 
-    options = std::make_unique<NetworkPanel> (model, std::move (places.discovery));
+    options = std::make_unique<NetworkPanel> (session);
 
     // The scale chosen in the Setup dialog is remembered at once and shown at once.
-    options->getScaleChooser().setChoice (Settings::readScale (settings));
+    options->getScaleChooser().setChoice (Settings::readScale (session.settings()));
     options->getScaleChooser().onChoice = [this] (WindowScale::Choice choice)
     {
-        Settings::writeScale (settings, choice);
+        Settings::writeScale (session.settings(), choice);
         WindowScaling::apply (choice);
     };
 
@@ -139,23 +137,20 @@ SetupPanel::SetupPanel (juce::Component* ownerComponent, RackModel* rackModel, P
         }
     }
 
-    startTimer (infoTimer, 1000);
+    session.addListener (this);
     startTimer (refreshTimer, 100);
-    startTimer (labelFilesTimer, 1000);
 
     setSize (100, 100);
 }
 
 SetupPanel::~SetupPanel()
 {
-    for (auto id : { refreshTimer, infoTimer, pushTimer, storeLabelTimer, labelFilesTimer })
+    for (auto id : { refreshTimer, storeLabelTimer })
         stopTimer (id);
 
+    session.removeListener (this);
     closeSetupDialog();
     options.reset();
-
-    Settings::write (settings, model);
-    settings.closeFiles();
 }
 
 //==============================================================================
@@ -179,24 +174,21 @@ void SetupPanel::selectRackOfButton (int button)
 {
     // A button shows an assigned device; before the first assignment (or after a pass that emptied
     // the tables) there is no slot behind it, and the selection stays as it is.
-    const int entry = model.entryOfButton[button];
+    const int entry = model.entryOfButton (button);
     if (entry < 0 || entry >= rackIndexCount)
         return;
 
-    const int slot = model.slotOfEntry[entry];
+    const int slot = model.slotOfEntry (entry);
     if (slot < 0 || slot >= rackSlotCount)
         return;
 
-    model.selectedRack = slot;
-    model.channelPanelRefresh = 1;
+    session.edits().selectRack (slot);
 }
 
 void SetupPanel::toggleLock()
 {
     // With no rack selected this changes the spare record, which no worker serves.
-    auto& lock = model.racks[model.selectedRack].values[Param::unitLock];
-    lock = lock == 0 ? 1 : 0;
-    model.changeFlags[model.selectedRack][rackWideFlag] = 1;
+    session.edits().toggleLock (model.selectedRack());
 }
 
 void SetupPanel::openSetupDialog()
@@ -250,18 +242,20 @@ std::vector<juce::Component*> SetupPanel::bottomControlsInFocusOrder()
 void SetupPanel::labelTextChanged (juce::Label* field)
 {
     // Edits made while no rack is selected stay in the field until the next selection overwrites them.
-    const int rack = model.selectedRack;
+    const int rack = model.selectedRack();
     if (rack == noRack)
         return;
+
+    auto& texts = session.edits().texts (rack);
 
     for (int c = 0; c < channelCount; ++c)
     {
         juce::String* stored = nullptr;
 
         if (field == nameFields[(size_t) c].get())
-            stored = &model.racks[rack].channelLabel[c];
+            stored = &texts.channelLabel[c];
         else if (field == notesFields[(size_t) c].get())
-            stored = &model.racks[rack].channelNotes[c];
+            stored = &texts.channelNotes[c];
         else
             continue;
 
@@ -305,22 +299,9 @@ void SetupPanel::timerCallback (int timerId)
             refreshTick();
             break;
 
-        case infoTimer:
-            for (int s = 0; s < rackSlotCount; ++s)
-                model.infoRequest[s] = 1;
-            break;
-
-        case pushTimer:
-            pushRackWideSettings();
-            break;
-
         case storeLabelTimer:
             storeLabel.setText (" ", juce::dontSendNotification);
             stopTimer (storeLabelTimer);
-            break;
-
-        case labelFilesTimer:
-            labelFilesTick();
             break;
 
         default:
@@ -328,28 +309,10 @@ void SetupPanel::timerCallback (int timerId)
     }
 }
 
-void SetupPanel::pushRackWideSettings()
-{
-    stopTimer (pushTimer);
-
-    for (int s = 0; s < rackSlotCount; ++s)
-    {
-        if (model.justConnected[s] != 0)
-        {
-            model.justConnected[s] = 0;
-            model.globalsPushRequest[s] = 1;
-        }
-    }
-}
-
 void SetupPanel::refreshTick()
 {
-    for (int s = 0; s < rackSlotCount; ++s)
-        if (model.justConnected[s] != 0 && ! isTimerRunning (pushTimer))
-            startTimer (pushTimer, 2000);
-
-    const int rackCount = model.rackCount;
-    const int selected = model.selectedRack;
+    const int rackCount = model.rackCount();
+    const int selected = model.selectedRack();
 
     for (int n = 0; n < rackSlotCount; ++n)
     {
@@ -361,8 +324,8 @@ void SetupPanel::refreshTick()
             continue;
         }
 
-        const int entry = model.entryOfButton[n];
-        const int slot = entry >= 0 && entry < rackIndexCount ? (int) model.slotOfEntry[entry] : -1;
+        const int entry = model.entryOfButton (n);
+        const int slot = entry >= 0 && entry < rackIndexCount ? model.slotOfEntry (entry) : -1;
 
         button.setVisible (true);
         button.setColour (juce::TextButton::buttonColourId,
@@ -370,7 +333,7 @@ void SetupPanel::refreshTick()
         button.setToggleState (selected == slot, juce::dontSendNotification);
 
         if (slot >= 0 && slot < rackSlotCount)
-            button.setButtonText (model.racks[slot].deviceName);
+            button.setButtonText (model.rack (slot).deviceName);
     }
 
     if (selected == lastSelected && ! fieldsRefresh)
@@ -382,8 +345,8 @@ void SetupPanel::refreshTick()
     for (int c = 0; c < channelCount; ++c)
     {
         // The spare record's texts are empty.
-        nameFields[(size_t) c]->setText (model.racks[selected].channelLabel[c], juce::dontSendNotification);
-        notesFields[(size_t) c]->setText (model.racks[selected].channelNotes[c], juce::dontSendNotification);
+        nameFields[(size_t) c]->setText (model.rack (selected).channelLabel[c], juce::dontSendNotification);
+        notesFields[(size_t) c]->setText (model.rack (selected).channelNotes[c], juce::dontSendNotification);
         nameFields[(size_t) c]->setEnabled (true);
         notesFields[(size_t) c]->setEnabled (true);
     }
@@ -391,27 +354,10 @@ void SetupPanel::refreshTick()
     storeLabel.setVisible (true);
 }
 
-void SetupPanel::labelFilesTick()
+void SetupPanel::rackTextsLoaded (int rack)
 {
-    for (int r = 0; r < rackSlotCount; ++r)
-    {
-        // The first time a rack's MAC address shows up in a slot, its saved texts are loaded.
-        labelFiles.loadRackFile (model, r, fieldsRefresh);
-
-        juce::StringArray texts;
-        for (int c = 0; c < channelCount; ++c)
-        {
-            texts.add (model.racks[r].channelLabel[c]);
-            texts.add (model.racks[r].channelNotes[c]);
-        }
-
-        if (! firstLabelFilesTick && texts != textsAtLastTick[(size_t) r])
-            labelFiles.saveRackFile (model, r);
-
-        textsAtLastTick[(size_t) r] = texts;
-    }
-
-    firstLabelFilesTick = false;
+    if (rack == model.selectedRack())
+        fieldsRefresh = true;
 }
 
 //==============================================================================

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "ui/NetworkPanel.h"
-#include "model/RackModel.h"
-#include "platform/Platform.h"
-#include "setup/RackLabelFile.h"
+#include "session/RackSession.h"
 #include "setup/StoreFile.h"
+#include "ui/NetworkPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,27 +12,17 @@
 
 // The transparent layer behind the front panels: the rack buttons and Save, Load, Setup and Lock along
 // the top; the channel name and notes fields and the store label along the bottom. It owns the network
-// control panel and shows it in the "Setup" dialog, and it runs the application's housekeeping on its
-// timers: info requests, the rack-wide push after a rack connects, the per-rack label files, the field
-// refresh. Message thread only; the rack workers read the flags and values it writes.
+// control panel and shows it in the "Setup" dialog. Message thread only; it edits through the session.
 class SetupPanel : public juce::Component,
-                      private juce::Button::Listener,
-                      private juce::Label::Listener,
-                      private juce::MultiTimer,
-                      private StoreFile::FieldListener
+                   private juce::Button::Listener,
+                   private juce::Label::Listener,
+                   private juce::MultiTimer,
+                   private StoreFile::FieldListener,
+                   private RackSession::Listener
 {
 public:
-    // Where the panel works: the networks its discovery sweeps, and the folders of the settings and
-    // label files (the application's own; tests and tools give folders of their own).
-    struct Places
-    {
-        NetworkDiscovery::Settings discovery;
-        juce::File dataFolder = Platform::dataFolder();
-        juce::File earlierDataFolder = Platform::secondDataFolder();   // read only, see Settings::setUp
-    };
-
     // owner: the component the Setup dialog is centred on (the main screen).
-    SetupPanel (juce::Component* owner, RackModel* model, Places places);
+    SetupPanel (juce::Component* owner, RackSession& session);
     ~SetupPanel() override;
 
     void paint (juce::Graphics&) override {}
@@ -57,11 +45,8 @@ public:
 private:
     enum TimerId
     {
-        refreshTimer = 0,       // 100 ms: rack buttons, fields, new connections
-        infoTimer = 1,          // 1 s: every slot is asked for its state
-        pushTimer = 2,          // 2 s after a connection: rack-wide settings pushed
-        storeLabelTimer = 4,    // 2.5 s after a failed store operation: the label is blanked
-        labelFilesTimer = 5     // 1 s: per-rack label files
+        refreshTimer = 0,       // 100 ms: rack buttons, fields
+        storeLabelTimer = 4     // 2.5 s after a failed store operation: the label is blanked
     };
 
     void buttonClicked (juce::Button*) override;
@@ -70,21 +55,20 @@ private:
 
     void channelLabelLoaded (int channel, const juce::String& text) override;
     void channelNotesLoaded (int channel, const juce::String& text) override;
+    void rackTextsLoaded (int rack) override;
 
     void refreshTick();
-    void pushRackWideSettings();
-    void labelFilesTick();
     void showStoreFailure (const char* text);
     void toggleLock();
     void openSetupDialog();
     void closeSetupDialog();
 
     juce::Component* const owner;
+    RackSession& session;
     RackModel& model;
     bool storeLoaded = false;
     juce::String storeName;
     juce::File storeFile;
-    juce::ApplicationProperties settings;
 
     juce::TextButton saveButton { "Save" }, loadButton { "Load" }, setupButton { "Setup" }, lockButton { "Lock" };
     std::array<juce::TextButton, rackSlotCount> rackButtons;
@@ -93,12 +77,6 @@ private:
     std::int32_t lastSelected = 255;   // forces a field refresh at the first tick
     bool fieldsRefresh = false;
     std::array<std::unique_ptr<juce::Label>, channelCount> nameFields, notesFields;
-
-    // The label files, and each slot's sixteen label and notes texts as the last tick of timer 5 saw
-    // them (a change is written to the rack's label file).
-    RackLabelFile labelFiles;
-    std::array<juce::StringArray, rackSlotCount> textsAtLastTick;
-    bool firstLabelFilesTick = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetupPanel)
 };

@@ -27,7 +27,7 @@ AppSession::~AppSession()
 
 bool AppSession::connected (int slot) const
 {
-    return instance->model().racks[slot].values[Param::commsConnected] == 1;
+    return instance->model().rack (slot).values[Param::commsConnected] == 1;
 }
 
 bool AppSession::allConnected (int firstSlot) const

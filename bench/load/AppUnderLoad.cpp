@@ -97,117 +97,69 @@ namespace
 
 // The setup panel's part of the rack link: every slot is polled once a second, and two seconds after a
 // slot has connected its rack-wide settings are pushed.
-class AppUnderLoad::SetupStandIn : private juce::Timer
-{
-public:
-    explicit SetupStandIn (RackModel& modelToUse) : model (modelToUse) { startTimer (100); }
-    ~SetupStandIn() override { stopTimer(); }
-
-private:
-    void timerCallback() override
-    {
-        if (++ticks % 10 == 0)
-            for (int s = 0; s < rackSlotCount; ++s)
-                model.infoRequest[s] = 1;
-
-        bool anyJustConnected = false;
-        for (int s = 0; s < rackSlotCount; ++s)
-            anyJustConnected = anyJustConnected || model.justConnected[s] != 0;
-
-        if (anyJustConnected && pushDueTick == 0)
-            pushDueTick = ticks + 20;
-
-        if (pushDueTick != 0 && ticks >= pushDueTick)
-        {
-            pushDueTick = 0;
-
-            for (int s = 0; s < rackSlotCount; ++s)
-            {
-                if (model.justConnected[s] != 0)
-                {
-                    model.justConnected[s] = 0;
-                    model.globalsPushRequest[s] = 1;
-                }
-            }
-        }
-    }
-
-    RackModel& model;
-    long ticks = 0;
-    long pushDueTick = 0;
-};
-
 //==============================================================================
 AppUnderLoad::AppUnderLoad (int startDelayMs, TickLog& ticks)
-    : rackModel (std::make_unique<RackModel>())
 {
-    for (int slot = 0; slot < rackSlotCount; ++slot)
-        workers[(size_t) slot] = std::make_unique<RackLinkWorker> (*rackModel, slot, startDelayMs);
+    RackSession::Places places;
+    places.discovery.localAddresses = [] { return std::vector<juce::String>(); };
+    places.dataFolder = dataFolder.getFile();
+    places.earlierDataFolder = dataFolder.getFile();
+    places.workerStartDelayMs = startDelayMs;
+    session = std::make_unique<RackSession> (std::move (places));
+
+    // The end of the sweep empties the slot tables: the racks are assigned after it.
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (session->isSweeping() && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
     holder = std::make_unique<FrontHolder>();
-    channelStrip = std::make_unique<TimedPanel<ChannelStripPanel>> (rackModel.get(), ticks.channelStrip, *holder,
+    channelStrip = std::make_unique<TimedPanel<ChannelStripPanel>> (&session->model(), ticks.channelStrip, *holder,
                                                             [&ticks] (double end) {
                                                                 if (ticks.afterChannelRefresh)
                                                                     ticks.afterChannelRefresh (end);
                                                             });
-    masterSection = std::make_unique<TimedPanel<MasterSectionPanel>> (rackModel.get(), ticks.masterSection, *holder);
+    masterSection = std::make_unique<TimedPanel<MasterSectionPanel>> (&session->model(), ticks.masterSection, *holder);
 
     // Becoming visible starts each panel's refresh timer.
     holder->addAndMakeVisible (*channelStrip);
     holder->addAndMakeVisible (*masterSection);
     channelStrip->setBounds (0, 30, 1000, 217);
     masterSection->setBounds (1000, 30, 182, 217);
-
-    setupStandIn = std::make_unique<SetupStandIn> (*rackModel);
 }
 
 AppUnderLoad::~AppUnderLoad()
 {
-    if (rackModel != nullptr)
+    if (session != nullptr)
         close();
 }
 
 void AppUnderLoad::assign (int slot, const juce::String& address)
 {
-    auto& model = *rackModel;
-    auto& rack = model.racks[slot];
+    auto edits = session->edits();
+    const auto host = address.fromLastOccurrenceOf (".", false, false).getIntValue();
 
-    model.slotOfEntry[slot] = slot;
-    model.discoveryIndex[slot] = slot;
-    rack.deviceName = "ZAR " + address;
-    rack.address = address;
-    rack.macAddress = juce::String::formatted ("02:5a:7f:00:00:%02x", address.fromLastOccurrenceOf (".", false, false).getIntValue());
-    model.reconnectRequest[slot] = 1;
-    model.rackCount = juce::jmax ((int) model.rackCount, slot + 1);
+    edits.assignSlot (slot, slot, "ZAR " + address, address, juce::String::formatted ("02:5a:7f:00:00:%02x", host));
+    edits.setRackCount (juce::jmax (model().rackCount(), slot + 1));
     addresses[(size_t) slot] = address;
 }
 
 void AppUnderLoad::select (int slot)
 {
-    rackModel->selectedRack = slot;
-    rackModel->channelPanelRefresh = 1;
+    session->edits().selectRack (slot);
 }
 
 void AppUnderLoad::requestReconnect (int slot)
 {
-    rackModel->reconnectRequest[slot] = 1;
+    session->edits().requestReconnect (slot);
 }
 
 double AppUnderLoad::close()
 {
     const auto start = steadySeconds();
 
-    // As the main screen does: every worker is asked to stop before the first is waited for.
-    for (auto& worker : workers)
-        worker->signalThreadShouldExit();
-
-    for (auto& worker : workers)
-        worker.reset();
-
-    setupStandIn.reset();
     masterSection.reset();
     channelStrip.reset();
     holder.reset();
-    rackModel.reset();
+    session.reset();
     return steadySeconds() - start;
 }

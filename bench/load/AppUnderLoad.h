@@ -1,7 +1,6 @@
 #pragma once
 
-#include "comms/RackLinkWorker.h"
-#include "model/RackModel.h"
+#include "session/RackSession.h"
 #include "ui/MasterSectionPanel.h"
 #include "ui/ChannelStripPanel.h"
 
@@ -12,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-// The application's core as the main screen builds it, without the setup panel (so no network sweep
-// starts): the model, the eight rack workers and the two front panels, held where the window holds
-// them. A small stand-in does the setup panel's part of the rack link. Everything here is built, used
-// and destroyed on the message thread, except where a member says otherwise.
+// The application as it runs, without the setup panel: a rack session (which sweeps nothing, and keeps
+// its settings and label files in a folder of its own) and the two front panels, held where the window
+// holds them. Everything here is built, used and destroyed on the message thread, except where a
+// member says otherwise.
 
 // Every refresh tick of the two panels, as the message thread ran it: when it started, how long the
 // refresh took and how long painting what it marked dirty took (wall time, which includes any time
@@ -62,8 +61,8 @@ private:
 class AppUnderLoad
 {
 public:
-    // Builds the model, starts the eight workers (each waits startDelayMs before it connects), then the
-    // channel strip and master section panels, in the main screen's order.
+    // Builds the session (its eight workers each wait startDelayMs before they connect) and waits for
+    // its sweep of nothing to end, then builds the channel strip and master section panels.
     AppUnderLoad (int startDelayMs, TickLog&);
     ~AppUnderLoad();
 
@@ -77,23 +76,20 @@ public:
     // The setup panel's re-tick of a rack: the slot's worker reconnects.
     void requestReconnect (int slot);
 
-    // Tears everything down in the main screen's order (workers, then panels, then the model) and
-    // returns the seconds it took. Once closed, nothing else may be called.
+    // Tears everything down in the application's order (panels, then the session) and returns the
+    // seconds it took. Once closed, nothing else may be called.
     double close();
 
-    RackModel& model() { return *rackModel; }
+    RackModel& model() { return session->model(); }
     ChannelStripPanel& channelPanel() { return *channelStrip; }
     MasterSectionPanel& masterPanel() { return *masterSection; }
     const juce::String& addressOf (int slot) const { return addresses[(size_t) slot]; }
 
 private:
-    class SetupStandIn;
-
-    std::unique_ptr<RackModel> rackModel;
-    std::array<std::unique_ptr<RackLinkWorker>, rackSlotCount> workers;
+    juce::TemporaryFile dataFolder;
+    std::unique_ptr<RackSession> session;
     std::unique_ptr<FrontHolder> holder;
     std::unique_ptr<ChannelStripPanel> channelStrip;
     std::unique_ptr<MasterSectionPanel> masterSection;
-    std::unique_ptr<SetupStandIn> setupStandIn;
     std::array<juce::String, rackSlotCount> addresses;
 };

@@ -46,21 +46,6 @@ void Emulator::killAll()
     running.clear();
 }
 
-bool waitFor (const std::function<bool()>& condition, int timeoutMs, int intervalMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-
-        juce::Thread::sleep (intervalMs);
-    }
-
-    return true;
-}
-
 double wallSeconds()
 {
     return testsupport::wallClockSeconds();

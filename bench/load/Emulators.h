@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/RackEmulator.h"
+#include "support/Waits.h"
 
 #include <functional>
 #include <vector>
@@ -26,9 +27,6 @@ public:
 private:
     testsupport::RackEmulator process;
 };
-
-// Polls a condition every intervalMs until it holds or timeoutMs have passed.
-bool waitFor (const std::function<bool()>& condition, int timeoutMs, int intervalMs = 2);
 
 // Seconds since the Unix epoch, as the emulator's log times are.
 double wallSeconds();

@@ -29,7 +29,7 @@ void runFlood (const RunOptions& options, Report& report)
     AppSession session (0, 0);
     UserAtThePanel user (session.app());
 
-    const bool connected = waitFor ([&] { return session.allConnected(); }, 20000);
+    const bool connected = waitUntil ([&] { return session.allConnected(); });
     report.check ("all eight racks connected", connected);
     session.takeTicks();
 

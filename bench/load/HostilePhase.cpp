@@ -56,7 +56,7 @@ namespace
             : watcher ([this, &model] {
                   while (! stopped)
                   {
-                      if (model.racks[hostileSlot].values[Param::lineGain] == 127)
+                      if (model.rack (hostileSlot).values[Param::lineGain] == 127)
                           seen = true;
                       std::this_thread::sleep_for (std::chrono::milliseconds (1));
                   }
@@ -135,11 +135,11 @@ namespace
             return log;
         };
 
-        report.check ("the seven other racks connected", waitFor ([&] { return session.allConnected (1); }, 20000));
+        report.check ("the seven other racks connected", waitUntil ([&] { return session.allConnected (1); }));
 
         if (fault.faultInLog != nullptr)
             report.check ("the fault was played",
-                          waitFor ([&] { return firstFaultTime (hostile.log(), fault.faultInLog) > 0; }, 10000, 50));
+                          waitUntil ([&] { return firstFaultTime (hostile.log(), fault.faultInLog) > 0; }, std::chrono::seconds (10), std::chrono::milliseconds (50)));
 
         const auto residentBefore = ProcessFigures::residentKilobytes();
         const auto start = steadySeconds();
@@ -190,9 +190,9 @@ namespace
             healthyConnection = 1;
         }
 
-        const bool back = waitFor ([&] {
+        const bool back = waitUntil ([&] {
             return connectionsStarted (hostile.log()) >= healthyConnection && session.connected (hostileSlot);
-        }, 20000, 50);
+        }, std::chrono::seconds (20), std::chrono::milliseconds (50));
 
         const auto hostileLog = hostile.log();
         const auto startedAt = startTimeOnConnection (hostileLog, healthyConnection);

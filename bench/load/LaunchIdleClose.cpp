@@ -84,11 +84,11 @@ void runLaunchIdleClose (const RunOptions& options, Report& report)
             shownAt = end;
     });
 
-    const auto& firstValue = session.model().racks[0].values[Param::micGain];
+    const auto& firstValue = session.model().rack (0).values[Param::micGain];
     double firstReportAt = 0;
-    const bool reported = waitFor ([&] { return firstValue == emulatorStartMicGain; }, 20000, 1);
+    const bool reported = waitUntil ([&] { return firstValue == emulatorStartMicGain; }, std::chrono::seconds (20), std::chrono::milliseconds (1));
     firstReportAt = steadySeconds();
-    const bool shown = waitFor ([&] { return shownAt != 0.0; }, 5000, 1);
+    const bool shown = waitUntil ([&] { return shownAt != 0.0; }, std::chrono::seconds (5), std::chrono::milliseconds (1));
     session.setAfterChannelRefresh ({});
 
     report.figure ("construction of model, workers and panels",
@@ -105,7 +105,7 @@ void runLaunchIdleClose (const RunOptions& options, Report& report)
                        "<= 3.6 s", toShown <= 3.6);
     }
 
-    const bool connected = waitFor ([&] { return session.allConnected(); }, 20000);
+    const bool connected = waitUntil ([&] { return session.allConnected(); });
     report.check ("all eight racks connected", connected);
 
     measureIdle (session, options, report, "idle");
@@ -115,13 +115,13 @@ void runLaunchIdleClose (const RunOptions& options, Report& report)
     report.figure ("close with eight racks connected", juce::String::formatted ("%.3f s", closeSeconds), "<= 3 s",
                    closeSeconds <= 3.0);
 
-    const bool allClosed = waitFor ([&] {
+    const bool allClosed = waitUntil ([&] {
         int closed = 0;
         for (const auto& line : racks.log())
             if (line.event == "closed")
                 ++closed;
         return closed >= rackSlotCount;
-    }, 10000, 100);
+    }, std::chrono::seconds (10), std::chrono::milliseconds (100));
     report.check ("every rack's connection closed by the application", allClosed);
     report.check ("rack emulator stopped cleanly", racks.stop() == 0);
 
@@ -135,7 +135,7 @@ void runLaunchIdleClose (const RunOptions& options, Report& report)
     }
 
     AppSession quiet (0, 0);
-    report.check ("all eight racks connected", waitFor ([&] { return quiet.allConnected(); }, 20000));
+    report.check ("all eight racks connected", waitUntil ([&] { return quiet.allConnected(); }));
     measureIdle (quiet, options, report, "idle (quiet racks)");
     quiet.close();
     report.check ("rack emulator stopped cleanly", quietRacks.stop() == 0);

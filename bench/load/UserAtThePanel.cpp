@@ -5,6 +5,7 @@
 
 #include "comms/RackProtocol.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -40,7 +41,7 @@ void UserAtThePanel::makeChange()
         // Taken before the click: no command for this change can arrive before it.
         const auto startedAt = wallSeconds();
         auto& model = app.model();
-        const int rack = model.selectedRack;
+        const int rack = model.selectedRack();
         int flagSlot = channel;
 
         if (rack == noRack)
@@ -49,9 +50,9 @@ void UserAtThePanel::makeChange()
         // What the rack must get: its values as they stand before the click, with the user's change.
         // (Read back from the model afterwards, a value could already be the rack's old one again: the
         // worker may have sent the change and a report from before it been applied since.)
-        auto& intended = scratch.racks[rack].values;
+        std::array<int, Param::valueCount> intended;
         for (int p = 0; p < Param::valueCount; ++p)
-            intended[p] = model.racks[rack].values[p];
+            intended[p] = model.rack (rack).values[p];
 
         const auto toggled = [] (int value) { return value <= 0 ? 1 : 0; };
 
@@ -77,6 +78,9 @@ void UserAtThePanel::makeChange()
             flagSlot = rackWideFlag;
         }
 
+        for (int p = 0; p < Param::valueCount; ++p)
+            scratch.reports (rack).applyReported (p, intended[(size_t) p]);
+
         expected.push_back ({ app.addressOf (rack), toHex (RackProtocol::makeSettingsCommand (scratch, rack, flagSlot)),
                               startedAt });
     });
@@ -88,7 +92,7 @@ UserAtThePanel::Delivery UserAtThePanel::waitForDelivery (
     Delivery delivery;
     delivery.made = (int) expected.size();
 
-    waitFor ([&] {
+    waitUntil ([&] {
         const auto log = readLogs();
         std::vector<double> latencies;
         delivery.missing.clear();
@@ -139,7 +143,7 @@ UserAtThePanel::Delivery UserAtThePanel::waitForDelivery (
         delivery.arrived = (int) latencies.size();
         delivery.latencyMs = ProcessFigures::summarise (latencies);
         return delivery.missing.isEmpty();
-    }, timeoutMs, 250);
+    }, std::chrono::milliseconds (timeoutMs), std::chrono::milliseconds (250));
 
     return delivery;
 }
@@ -160,28 +164,26 @@ int UserAtThePanel::reportsApplied (int firstSlot, int lastSlot, int timeoutMs)
     onMessageThread ([&] {
         for (int slot = firstSlot; slot <= lastSlot; ++slot)
         {
-            auto& value = app.model().racks[slot].values[scribbledParameter];
-            before.push_back (value);
-            value = scribbledValue;
+            before.push_back (app.model().rack (slot).values[scribbledParameter]);
+            app.model().reports (slot).applyReported (scribbledParameter, scribbledValue);
         }
     });
 
     const auto countRestored = [&] {
         int restored = 0;
         for (int slot = firstSlot; slot <= lastSlot; ++slot)
-            restored += app.model().racks[slot].values[scribbledParameter] != scribbledValue ? 1 : 0;
+            restored += app.model().rack (slot).values[scribbledParameter] != scribbledValue ? 1 : 0;
         return restored;
     };
 
-    waitFor ([&] { return countRestored() == lastSlot - firstSlot + 1; }, timeoutMs);
+    waitUntil ([&] { return countRestored() == lastSlot - firstSlot + 1; }, std::chrono::milliseconds (timeoutMs));
     const int restored = countRestored();
 
     onMessageThread ([&] {
         for (int slot = firstSlot; slot <= lastSlot; ++slot)
         {
-            auto& value = app.model().racks[slot].values[scribbledParameter];
-            if (value == scribbledValue)
-                value = before[(size_t) (slot - firstSlot)];
+            if (app.model().rack (slot).values[scribbledParameter] == scribbledValue)
+                app.model().reports (slot).applyReported (scribbledParameter, before[(size_t) (slot - firstSlot)]);
         }
     });
 

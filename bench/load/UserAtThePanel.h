@@ -51,7 +51,7 @@ private:
     };
 
     AppUnderLoad& app;
-    RackModel scratch; // where the intended values are put together (message thread)
+    RackModel scratch; // where the commands the rack must get are built (message thread)
     int changesMade = 0;
     std::vector<Expected> expected;
 };

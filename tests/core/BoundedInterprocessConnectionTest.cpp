@@ -1,9 +1,11 @@
 #include "comms/BoundedInterprocessConnection.h"
 #include "support/RackEmulator.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -100,7 +102,7 @@ TEST (BoundedInterprocessConnection, SendsFramesAndDeliversFramesUpToTheBound)
 
     pair.send (frame (1) + frame (0) + frame (14) + frame (BoundedInterprocessConnection::maxFrameLength));
 
-    ASSERT_TRUE (testsupport::waitUntil ([&] { return pair.connection.receivedSizes().size() == 3; }));
+    ASSERT_TRUE (waitUntil ([&] { return pair.connection.receivedSizes().size() == 3; }));
     EXPECT_EQ (pair.connection.receivedSizes(),
                (std::vector<size_t> { 1, 14, (size_t) BoundedInterprocessConnection::maxFrameLength }));
     EXPECT_TRUE (pair.connection.isConnected());
@@ -142,14 +144,14 @@ TEST (BoundedInterprocessConnection, MisbehavingPeerEndsTheLink)
         if (c.hangUp)
             pair.peer->close();
 
-        ASSERT_TRUE (testsupport::waitUntil ([&] { return ! pair.connection.isConnected(); }));
+        ASSERT_TRUE (waitUntil ([&] { return ! pair.connection.isConnected(); }));
         EXPECT_TRUE (pair.connection.receivedSizes().empty());
         EXPECT_EQ (pair.connection.lost, c.reportsLost ? 1 : 0);
 
         // The link is closed at once, so the peer sees the end too.
         if (! c.hangUp)
         {
-            ASSERT_TRUE (testsupport::waitUntil ([&] { return pair.peer->waitUntilReady (true, 10) != 0; }));
+            ASSERT_TRUE (waitUntil ([&] { return pair.peer->waitUntilReady (true, 10) != 0; }));
             char byte = 0;
             EXPECT_LE (pair.peer->read (&byte, 1, true), 0);
         }
@@ -170,12 +172,12 @@ TEST (BoundedInterprocessConnection, FramesSplitAcrossReadsAreDeliveredWhole)
     pair.send (firstBytes (three, 5));
     juce::Thread::sleep (50);
     pair.send (Bytes (three.begin() + 5, three.begin() + 30));
-    ASSERT_TRUE (testsupport::waitUntil ([&] { return pair.connection.receivedSizes().size() == 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return pair.connection.receivedSizes().size() == 1; }));
     juce::Thread::sleep (50);
     EXPECT_EQ (pair.connection.receivedSizes().size(), 1u);
 
     pair.send (Bytes (three.begin() + 30, three.end()));
-    ASSERT_TRUE (testsupport::waitUntil ([&] { return pair.connection.receivedSizes().size() == 3; }));
+    ASSERT_TRUE (waitUntil ([&] { return pair.connection.receivedSizes().size() == 3; }));
     EXPECT_EQ (pair.connection.receivedSizes(), (std::vector<size_t> { 14, 3, 20 }));
     EXPECT_TRUE (pair.connection.isConnected());
 }
@@ -200,22 +202,34 @@ TEST (BoundedInterprocessConnection, PeerThatStopsReadingNeverBlocksTheSender)
         }
     });
 
-    const bool returned = testsupport::waitUntil ([&] { return refused.load(); }, 30000);
+    const bool returned = waitUntil ([&] { return refused.load(); }, std::chrono::seconds (30));
     sender.join();
     ASSERT_TRUE (returned);
 
-    // Drain what the peer was sent.
+    // Drain what the peer was sent: at least every frame the sender took (Wine may pause for a while
+    // on the way), then whatever follows until half a second passes without more. A socket reported
+    // readable may give nothing on the first try (Wine), and one whose sender hung up stays readable.
+    constexpr long frameSize = 28;
     long bytes = 0;
     juce::uint8 buffer[65536];
-    while (pair.peer->waitUntilReady (true, 500) == 1)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    auto lastArrival = std::chrono::steady_clock::now();
+
+    while (std::chrono::steady_clock::now() < deadline
+           && (bytes < sent * frameSize || std::chrono::steady_clock::now() - lastArrival < std::chrono::milliseconds (500)))
     {
-        const int n = pair.peer->read (buffer, sizeof (buffer), false);
-        if (n <= 0)
-            break;
-        bytes += n;
+        const int n = pair.peer->waitUntilReady (true, 100) == 1 ? pair.peer->read (buffer, sizeof (buffer), false) : 0;
+        if (n > 0)
+        {
+            bytes += n;
+            lastArrival = std::chrono::steady_clock::now();
+        }
+        else
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
     }
 
-    constexpr long frameSize = 28;
     EXPECT_GE (bytes, sent * frameSize);
 
     if (bytes % frameSize != 0)

@@ -1,12 +1,17 @@
-#include "FakeDiscoveryDevice.h"
-#include "TestWaits.h"
+#include "support/FakeDiscoveryDevice.h"
+#include "support/Waits.h"
 
 #include "comms/BoostSocketTCP.h"
 #include "comms/GenericCommsBaseError.h"
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/write.hpp>
 #include <boost/system/system_error.hpp>
+
+#include <array>
+#include <atomic>
+#include <thread>
 
 using oComms::BoostSocketTCP;
 using oComms::GenericCommsBaseError;
@@ -204,4 +209,97 @@ TEST_F (TransportTest, DroppingATransportWhileItConnectsIsSafe)
     BoostSocketTCP last (context, "Tarn Discovery");
     last.open (device->port(), device->address());
     EXPECT_TRUE (last.waitForConnection (5000, true));
+}
+
+namespace
+{
+    // A transport whose I/O context the test runs by hand, connected to a peer socket of the test's own,
+    // so that the test decides when the peer's bytes arrive and when completions run.
+    struct HandRunTransport
+    {
+        boost::asio::io_context context;
+        boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work { context.get_executor() };
+        boost::asio::io_context peerContext;
+        boost::asio::ip::tcp::acceptor acceptor { peerContext, { boost::asio::ip::make_address ("127.0.0.22"), 0 } };
+        boost::asio::ip::tcp::socket peer { peerContext };
+        BoostSocketTCP link { context, "Tarn Discovery" };
+
+        std::uint16_t port() const { return acceptor.local_endpoint().port(); }
+
+        // Connects with the context running on a thread of its own; afterwards the context stands still
+        // until the test runs it.
+        bool connect()
+        {
+            std::thread running ([this] { context.run(); });
+            link.open (port(), "127.0.0.22");
+            acceptor.accept (peer);
+            const bool connected = link.waitForConnection (5000, false);
+            context.stop();
+            running.join();
+            context.restart();
+            return connected;
+        }
+
+        // The error code readTimed throws, 0 when it returns.
+        int readTimedCode (std::array<std::uint8_t, DeviceRecord::size>& record, int timeoutMs)
+        {
+            try
+            {
+                link.readTimed (record.data(), (std::int32_t) record.size(), timeoutMs);
+                return 0;
+            }
+            catch (const GenericCommsBaseError& e)
+            {
+                return e.getCode();
+            }
+        }
+    };
+}
+
+// A cancel stops only the piece of a read that waits at that instant. Here the first piece (100 of the
+// 123 bytes) is taken at once but completes only after the time-out, when the context runs again, and
+// starts the next piece; the peer then stays silent with the connection open. The read still ends
+// while the context runs, and leaves the buffer untouched.
+TEST (TransportTimeOut, APieceCompletingAfterTheTimeOutCannotRestartTheRead)
+{
+    HandRunTransport t;
+    ASSERT_TRUE (t.connect());
+    boost::asio::write (t.peer, boost::asio::buffer (std::vector<std::uint8_t> (100, 0x5a)));
+
+    std::atomic<bool> returned { false };
+    bool endedWhileRunning = false;
+    std::thread runner ([&]
+    {
+        // Gives the read time to reach its time-out and cancel before any completion runs; the outcome
+        // must not depend on it.
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        endedWhileRunning = waitUntil ([&] { t.context.poll(); return returned.load(); });
+        t.context.stop();   // ends a read that still waits, so that the test ends either way
+    });
+
+    std::array<std::uint8_t, DeviceRecord::size> record {};
+    const int code = t.readTimedCode (record, 20);
+    returned = true;
+    runner.join();
+
+    EXPECT_EQ (code, GenericCommsBaseError::readTimeout);
+    EXPECT_TRUE (endedWhileRunning) << "the read ended only when its context stopped";
+    EXPECT_EQ (record, (std::array<std::uint8_t, DeviceRecord::size> {}));
+    EXPECT_FALSE (t.link.isConnected());
+}
+
+// The owner stops the context to end every wait at once (the discovery does so when it is destroyed):
+// waits of an hour end as time-outs.
+TEST (TransportTimeOut, AStoppedContextEndsEveryWait)
+{
+    HandRunTransport t;
+    ASSERT_TRUE (t.connect());
+    t.context.stop();
+
+    std::array<std::uint8_t, DeviceRecord::size> record {};
+    EXPECT_EQ (t.readTimedCode (record, 3600000), GenericCommsBaseError::readTimeout);
+
+    BoostSocketTCP other (t.context, "Tarn Discovery");
+    other.open (t.port(), "127.0.0.22");
+    EXPECT_FALSE (other.waitForConnection (3600000, false));
 }

@@ -1,25 +1,36 @@
 #include "platform/Platform.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
-#if ! JUCE_WINDOWS && ! JUCE_MAC
+#if ! JUCE_MAC
+// A stand-in for the console-control program, in the folder, that makes the marker file when it runs.
+static juce::File standInProgram (const juce::File& folder, const juce::File& marker)
+{
+   #if JUCE_WINDOWS
+    // The shell starts a command script as it starts a program.
+    const auto program = folder.getChildFile ("Tarn 5190.cmd");
+    EXPECT_TRUE (program.replaceWithText ("@echo started> \"" + marker.getFullPathName() + "\"\r\n"));
+   #else
+    const auto program = folder.getChildFile ("tarn 5190");
+    EXPECT_TRUE (program.replaceWithText ("#!/bin/sh\ntouch '" + marker.getFullPathName() + "'\n", false, false, "\n"));
+    EXPECT_TRUE (program.setExecutePermission (true));
+   #endif
+    return program;
+}
+
 TEST (ConsoleControlProgram, StartsAnInstalledProgramAndNothingWhenItIsMissing)
 {
     const juce::TemporaryFile folder;
     ASSERT_TRUE (folder.getFile().createDirectory());
     const auto marker = folder.getFile().getChildFile ("started");
-    const auto program = folder.getFile().getChildFile ("tarn 5190");
+    const auto missing = folder.getFile().getChildFile ("missing");
 
-    EXPECT_FALSE (Platform::startConsoleControlProgram (program));
+    EXPECT_FALSE (Platform::startConsoleControlProgram (missing));
     EXPECT_FALSE (Platform::startConsoleControlProgram (folder.getFile()));   // a folder is no program
 
-    ASSERT_TRUE (program.replaceWithText ("#!/bin/sh\ntouch '" + marker.getFullPathName() + "'\n", false, false, "\n"));
-    ASSERT_TRUE (program.setExecutePermission (true));
-
-    EXPECT_TRUE (Platform::startConsoleControlProgram (program));
-    for (int i = 0; i < 500 && ! marker.exists(); ++i)
-        juce::Thread::sleep (10);
-    EXPECT_TRUE (marker.exists());
+    EXPECT_TRUE (Platform::startConsoleControlProgram (standInProgram (folder.getFile(), marker)));
+    EXPECT_TRUE (waitUntil ([&] { return marker.exists(); }));
 }
 #endif
 

@@ -66,6 +66,7 @@ TEST (DiscoveryProtocol, TextForms)
         { "127.0.0.1", true }, { "10.0.0.7", true }, { "255.255.255.255", true },
         { "192.168.1.300", false }, { "localhost", false }, { "1.2.3", false }, { "::1", false },
         { " 1.2.3.4", false }, { "1.2.3.4.5", false }, { "", false }, { "1.2.3.-4", false },
+        { "01.2.3.4", false }, { "1.2.3.4 ", false }, { "1..3.4", false }, { "1234.1.1.1", false },
     };
 
     for (const auto& c : cases)

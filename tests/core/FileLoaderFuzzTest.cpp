@@ -48,16 +48,16 @@ namespace
         {
             for (int r = 0; r < rackSlotCount; ++r)
             {
-                model.racks[r].macAddress = macPool[below ((int) std::size (macPool))];
+                model.user().texts (r).macAddress = macPool[below ((int) std::size (macPool))];
 
                 for (int c = 0; c < channelCount; ++c)
                 {
-                    if (below (3) == 0) model.racks[r].channelLabel[c] = randomText (12);
-                    if (below (3) == 0) model.racks[r].channelNotes[c] = randomText (12);
+                    if (below (3) == 0) model.user().texts (r).channelLabel[c] = randomText (12);
+                    if (below (3) == 0) model.user().texts (r).channelNotes[c] = randomText (12);
                 }
 
                 for (int p = 0; p < Param::channelParameterCount; ++p)
-                    model.racks[r].values[p] = below (4) == 0 ? below (600) - 300 : below (StoreFile::valueLimit (p) + 1);
+                    model.reports (r).applyReported (p, below (4) == 0 ? below (600) - 300 : below (StoreFile::valueLimit (p) + 1));
             }
         }
 
@@ -130,7 +130,7 @@ namespace
             int target = -1;
 
             for (int s = 0; s < rackSlotCount && target < 0; ++s)
-                if (model.racks[s].macAddress == m)
+                if (model.rack (s).macAddress == m)
                     target = s;
 
             if (target >= 0)
@@ -145,7 +145,7 @@ namespace
                         if (t.contains (b) && t.contains (e))
                         {
                             const auto text = t.fromFirstOccurrenceOf (b, false, false).upToFirstOccurrenceOf (e, false, false);
-                            (juce::String (kind) == "Label" ? model.racks[target].channelLabel[c] : model.racks[target].channelNotes[c]) = text;
+                            (juce::String (kind) == "Label" ? model.user().texts (target).channelLabel[c] : model.user().texts (target).channelNotes[c]) = text;
                         }
                     }
                 }
@@ -155,7 +155,7 @@ namespace
                 target = noRack;
 
                 for (int s = rackSlotCount; --s >= 0 && target == noRack;)
-                    if (model.racks[s].macAddress.isEmpty())
+                    if (model.rack (s).macAddress.isEmpty())
                         target = s;
             }
 
@@ -174,7 +174,7 @@ namespace
                 const int v = (std::int8_t) ((10 * code1 + code2 - 16) & 0xff);
 
                 if (v >= 0 && v <= StoreFile::valueLimit (p))
-                    model.setValue (p, v, target);
+                    model.user().setValue (p, v, target);
             }
         }
 
@@ -187,24 +187,24 @@ namespace
         {
             for (int c = 0; c < channelCount; ++c)
             {
-                ASSERT_EQ (a.racks[r].channelLabel[c], b.racks[r].channelLabel[c]) << "rack " << r << " label " << c;
-                ASSERT_EQ (a.racks[r].channelNotes[c], b.racks[r].channelNotes[c]) << "rack " << r << " notes " << c;
+                ASSERT_EQ (a.rack (r).channelLabel[c], b.rack (r).channelLabel[c]) << "rack " << r << " label " << c;
+                ASSERT_EQ (a.rack (r).channelNotes[c], b.rack (r).channelNotes[c]) << "rack " << r << " notes " << c;
             }
 
             for (int p = 0; p < Param::valueCount; ++p)
-                ASSERT_EQ (a.racks[r].values[p], b.racks[r].values[p]) << "rack " << r << " value " << p;
+                ASSERT_EQ (a.rack (r).values[p], b.rack (r).values[p]) << "rack " << r << " value " << p;
 
             for (int k = 0; k < rackIndexCount; ++k)
-                ASSERT_EQ (a.changeFlags[r][k], b.changeFlags[r][k]);
+                ASSERT_EQ (a.changeFlag (r, k), b.changeFlag (r, k));
         }
     }
 
     void prepareLoadingModel (Fuzzer& fuzzer, RackModel& model, int selected)
     {
         for (int s = 0; s < rackSlotCount; ++s)
-            model.racks[s].macAddress = macPool[fuzzer.below ((int) std::size (macPool))];
+            model.user().texts (s).macAddress = macPool[fuzzer.below ((int) std::size (macPool))];
 
-        model.selectedRack = selected;
+        model.user().selectRack (selected);
     }
 }
 
@@ -284,7 +284,7 @@ TEST (FileLoaderFuzz, LabelFileLoaderOnMutatedAndRandomInput)
     {
         RackModel source;
         fuzzer.fillRandomRacks (source);
-        auto bytes = asString (RackLabelFile::contentsFor (source.racks[0]));
+        auto bytes = asString (RackLabelFile::contentsFor (source.rack (0)));
 
         switch (fuzzer.below (3))
         {
@@ -304,13 +304,13 @@ TEST (FileLoaderFuzz, LabelFileLoaderOnMutatedAndRandomInput)
 
         RackModel model;
         const int slot = fuzzer.below (rackSlotCount);
-        model.racks[slot].macAddress = mac;
-        model.selectedRack = fuzzer.below (rackIndexCount);
+        model.user().texts (slot).macAddress = mac;
+        model.user().selectRack (fuzzer.below (rackIndexCount));
         bool fieldsRefresh = false;
 
         const auto result = files.loadRackFile (model, slot, fieldsRefresh);
         ASSERT_TRUE (result == RackLabelFile::LoadResult::loaded || result == RackLabelFile::LoadResult::refused) << "run " << run;
-        EXPECT_EQ (fieldsRefresh, result == RackLabelFile::LoadResult::loaded && slot == model.selectedRack);
+        EXPECT_EQ (fieldsRefresh, result == RackLabelFile::LoadResult::loaded && slot == model.selectedRack());
 
         // Only the slot's own texts may change, and nothing is marked for sending.
         RackModel untouched;
@@ -320,13 +320,13 @@ TEST (FileLoaderFuzz, LabelFileLoaderOnMutatedAndRandomInput)
             {
                 if (r != slot || result != RackLabelFile::LoadResult::loaded)
                 {
-                    ASSERT_EQ (model.racks[r].channelLabel[c], untouched.racks[r].channelLabel[c]) << "run " << run;
-                    ASSERT_EQ (model.racks[r].channelNotes[c], untouched.racks[r].channelNotes[c]) << "run " << run;
+                    ASSERT_EQ (model.rack (r).channelLabel[c], untouched.rack (r).channelLabel[c]) << "run " << run;
+                    ASSERT_EQ (model.rack (r).channelNotes[c], untouched.rack (r).channelNotes[c]) << "run " << run;
                 }
             }
 
             for (int k = 0; k < rackIndexCount; ++k)
-                ASSERT_EQ (model.changeFlags[r][k], 0);
+                ASSERT_EQ (model.changeFlag (r, k), 0);
         }
 
         loaded += result == RackLabelFile::LoadResult::loaded ? 1 : 0;
@@ -344,17 +344,17 @@ TEST (FileLoaderFuzz, TenMegabyteInputsLoad)
     // A store whose first label is 10 MB, and one whose keys come after 10 MB of near misses.
     {
         RackModel source;
-        source.racks[0].macAddress = mac;
-        source.racks[0].channelLabel[0] = juce::String::repeatedString ("x", tenMegabytes);
-        source.racks[0].values[Param::micGain + 3] = 42;
+        source.user().texts (0).macAddress = mac;
+        source.user().texts (0).channelLabel[0] = juce::String::repeatedString ("x", tenMegabytes);
+        source.reports (0).applyReported (Param::micGain + 3, 42);
 
         RackModel model;
-        model.racks[4].macAddress = mac;
-        model.selectedRack = 4;
+        model.user().texts (4).macAddress = mac;
+        model.user().selectRack (4);
         ASSERT_EQ (StoreFile::loadText (model, textOfFile (asString (StoreFile::bytesOf (source))), nullptr),
                    StoreFile::LoadResult::loaded);
-        EXPECT_EQ (model.racks[4].channelLabel[0].length(), tenMegabytes);
-        EXPECT_EQ (model.racks[4].values[Param::micGain + 3], 42);
+        EXPECT_EQ (model.rack (4).channelLabel[0].length(), tenMegabytes);
+        EXPECT_EQ (model.rack (4).values[Param::micGain + 3], 42);
     }
 
     {
@@ -365,10 +365,10 @@ TEST (FileLoaderFuzz, TenMegabyteInputsLoad)
             text << "Rack " << k << " Mac Address " << mac << "\r\nRack " << k << " Data 01 \r\n";
 
         RackModel model;
-        model.racks[0].macAddress = mac;
-        model.selectedRack = 0;
+        model.user().texts (0).macAddress = mac;
+        model.user().selectRack (0);
         EXPECT_EQ (StoreFile::loadText (model, text, nullptr), StoreFile::LoadResult::loaded);
-        EXPECT_EQ (model.racks[0].values[Param::micGain + 0], 1);
+        EXPECT_EQ (model.rack (0).values[Param::micGain + 0], 1);
     }
 
     // A label file with a 10 MB label and a correct checksum.
@@ -380,10 +380,10 @@ TEST (FileLoaderFuzz, TenMegabyteInputsLoad)
         files.fileFor (mac).replaceWithData (bytes.data(), bytes.size());
 
         RackModel model;
-        model.racks[2].macAddress = mac;
+        model.user().texts (2).macAddress = mac;
         bool fieldsRefresh = false;
         EXPECT_EQ (files.loadRackFile (model, 2, fieldsRefresh), RackLabelFile::LoadResult::loaded);
-        EXPECT_EQ (model.racks[2].channelLabel[0].length(), tenMegabytes);
-        EXPECT_EQ (model.racks[2].channelNotes[0], "n");
+        EXPECT_EQ (model.rack (2).channelLabel[0].length(), tenMegabytes);
+        EXPECT_EQ (model.rack (2).channelNotes[0], "n");
     }
 }

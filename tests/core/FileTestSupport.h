@@ -2,9 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
-#include <csignal>
 #include <string>
-#include <sys/resource.h>
+
+#if ! JUCE_WINDOWS
+ #include <csignal>
+ #include <sys/resource.h>
+#endif
 
 // A fresh folder under the system's temporary folder, removed with its content at the end.
 struct TemporaryFolder
@@ -19,10 +22,25 @@ struct TemporaryFolder
 };
 
 // While it lives, no file of this process can grow beyond the given size: writes past it fail as on a
-// full disk. Works for root too, unlike a read-only folder.
+// full disk. Works for root too, unlike a read-only folder. Windows has no such limit: tests check
+// `available` and skip with `whyUnavailable`.
+#if JUCE_WINDOWS
 class FileSizeLimit
 {
 public:
+    static constexpr bool available = false;
+    static constexpr const char* whyUnavailable = "Windows has no limit on the size of a process's files "
+                                                  "with which to simulate a full disk";
+
+    explicit FileSizeLimit (juce::int64) {}
+};
+#else
+class FileSizeLimit
+{
+public:
+    static constexpr bool available = true;
+    static constexpr const char* whyUnavailable = "";
+
     explicit FileSizeLimit (rlim_t bytes)
     {
         previousHandler = std::signal (SIGXFSZ, SIG_IGN);
@@ -42,6 +60,7 @@ private:
     rlimit previous {};
     void (*previousHandler) (int) = nullptr;
 };
+#endif
 
 inline juce::MemoryBlock bytesOfFile (const juce::File& file)
 {

@@ -47,3 +47,36 @@ TEST (FileWriting, AFolderAtTheTargetIsAFailure)
     EXPECT_TRUE (target.getChildFile ("inside").existsAsFile());
     EXPECT_EQ (hiddenFilesIn (temp.folder), 0);
 }
+
+// A target in use by a writer, or marked read-only: POSIX swaps the directory entry all the same; Windows
+// refuses where the writer does not share the file for deletion, and for read-only files (Wine replaces
+// those). Whichever happens, the target holds all of the old bytes or all of the new, as the result says,
+// and no temporary file stays behind.
+TEST (FileWriting, ATargetInUseOrReadOnlyIsReplacedWholeOrLeftAsItWas)
+{
+    TemporaryFolder temp;
+    const auto inUse = temp / "in-use.txt";
+    const auto readOnly = temp / "read-only.txt";
+    ASSERT_TRUE (FileWriting::replaceContent (inUse, bytesOfText ("old")));
+    ASSERT_TRUE (FileWriting::replaceContent (readOnly, bytesOfText ("old")));
+
+    bool inUseReplaced = false;
+    {
+        juce::FileOutputStream writer (inUse);
+        ASSERT_TRUE (writer.openedOk());
+        inUseReplaced = FileWriting::replaceContent (inUse, bytesOfText ("new"));
+    }
+
+    ASSERT_TRUE (readOnly.setReadOnly (true));
+    const bool readOnlyReplaced = FileWriting::replaceContent (readOnly, bytesOfText ("new"));
+    readOnly.setReadOnly (false);
+
+    EXPECT_EQ (asString (bytesOfFile (inUse)), inUseReplaced ? "new" : "old");
+    EXPECT_EQ (asString (bytesOfFile (readOnly)), readOnlyReplaced ? "new" : "old");
+   #if JUCE_WINDOWS
+    EXPECT_FALSE (inUseReplaced) << "the writer does not share the file for deletion";
+   #else
+    EXPECT_TRUE (inUseReplaced && readOnlyReplaced);
+   #endif
+    EXPECT_EQ (hiddenFilesIn (temp.folder), 0);
+}

@@ -1,5 +1,5 @@
-#include "FakeDiscoveryDevice.h"
-#include "TestWaits.h"
+#include "support/FakeDiscoveryDevice.h"
+#include "support/Waits.h"
 
 #include "discovery/NetworkDiscovery.h"
 
@@ -15,9 +15,15 @@ namespace
         return { DeviceType::rack, name, fakeMac (macId), 3 };
     }
 
-    NetworkDiscovery::Settings sweepFrom (const Texts& localAddresses, std::uint16_t port)
+    // A reply wait longer than any test holds a device's replies, so that no probe gives up meanwhile.
+    constexpr int outlastsHeldReplies = 120000;
+
+    NetworkDiscovery::Settings sweepFrom (const Texts& localAddresses, std::uint16_t port,
+                                          int replyWaitMs = NetworkDiscovery::defaultWaitMs)
     {
-        return { [localAddresses] { return localAddresses; }, port };
+        NetworkDiscovery::Settings settings { [localAddresses] { return localAddresses; }, port };
+        settings.replyWaitMs = replyWaitMs;
+        return settings;
     }
 
     std::vector<DeviceRecord> recordsOf (std::initializer_list<const FakeDiscoveryDevice*> devices)
@@ -70,6 +76,10 @@ TEST (NetworkDiscovery, ListKeyedByMacWithOnlyRacksAppended)
 
 TEST (NetworkDiscovery, IoThreadIsNamed)
 {
+   #if ! JUCE_LINUX
+    GTEST_SKIP() << "reads the names of the process's threads from Linux's /proc; the parallel probes and "
+                    "platform tests check thread names here";
+   #endif
     NetworkDiscovery discovery (false);
 
     const auto ioThreadNamed = []
@@ -92,13 +102,12 @@ TEST (NetworkDiscovery, SweepListsEachRackOnceInReplyOrder)
         { "127.0.0.12", rack ("Rack 12", 12) },
         { "127.0.0.13", rack ("Rack 13", 13) },
         { "127.0.0.20", { DeviceType::console, "Desk", fakeMac (20), 1 } },
-        { "127.0.0.21", rack ("Short", 21), Answer::hundredBytes },
     });
 
     for (size_t i : { 0, 1, 2 })
         devices[i].holdReplies();
 
-    NetworkDiscovery discovery (true, sweepFrom ({ "127.0.0.1" }, devices.port()));
+    NetworkDiscovery discovery (true, sweepFrom ({ "127.0.0.1" }, devices.port(), outlastsHeldReplies));
     EXPECT_FALSE (discovery.isIdle());
 
     ASSERT_TRUE (waitUntil ([&] {
@@ -116,13 +125,27 @@ TEST (NetworkDiscovery, SweepListsEachRackOnceInReplyOrder)
 
     ASSERT_TRUE (waitUntil ([&] { return discovery.isIdle(); }));
 
-    // The console and the rack that sent 100 bytes answered too, and are not listed.
+    // The console answered too, and is not listed.
     EXPECT_EQ (devices[3].requestCount (DiscoveryProtocol::deviceQuery), 1);
-    EXPECT_EQ (devices[4].requestCount (DiscoveryProtocol::deviceQuery), 1);
     EXPECT_EQ (discovery.copyDevices(), recordsOf ({ &devices[2], &devices[0], &devices[1] }));
 
-    for (size_t i = 0; i < 5; ++i)
+    for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ (devices[i].requests().size(), 1u) << devices[i].address();
+}
+
+// A rack that sends 100 bytes of its record and then stays silent with the connection open: its probe
+// gives up at the reply wait (a short one here) and lists nothing. The sweep ends with the connect
+// wait of the hosts that refuse.
+TEST (NetworkDiscovery, RackSendingPartOfItsRecordIsNotListed)
+{
+    FakeDeviceNetwork devices ({ { "127.0.0.21", rack ("Short", 21), Answer::hundredBytes } });
+
+    NetworkDiscovery discovery (true, sweepFrom ({ "127.0.0.1" }, devices.port(), 200));
+    ASSERT_TRUE (waitUntil ([&] { return discovery.isIdle(); }));
+
+    EXPECT_EQ (devices[0].requests().size(), 1u);
+    EXPECT_EQ (devices[0].requestCount (DiscoveryProtocol::deviceQuery), 1);
+    EXPECT_TRUE (discovery.copyDevices().empty());
 }
 
 TEST (NetworkDiscovery, StartScanDuringASweepDoesNothing)
@@ -130,7 +153,7 @@ TEST (NetworkDiscovery, StartScanDuringASweepDoesNothing)
     FakeDeviceNetwork devices ({ { "127.0.0.11", rack ("Held", 11) }, { "127.0.0.12", rack ("Quick", 12) } });
     devices[0].holdReplies();
 
-    NetworkDiscovery discovery (true, sweepFrom ({ "127.0.0.1" }, devices.port()));
+    NetworkDiscovery discovery (true, sweepFrom ({ "127.0.0.1" }, devices.port(), outlastsHeldReplies));
     ASSERT_TRUE (waitUntil ([&] { return discovery.copyDevices().size() == 1
                                       && devices[0].requestCount (DiscoveryProtocol::deviceQuery) == 1; }));
 
@@ -155,7 +178,7 @@ TEST (NetworkDiscovery, SameMacAnsweringTwiceKeepsItsPlaceWithTheLaterBytes)
     devices[0].holdReplies();
     devices[1].holdReplies();
 
-    NetworkDiscovery discovery (true, sweepFrom ({ "127.0.0.1", "127.0.0.2" }, devices.port()));
+    NetworkDiscovery discovery (true, sweepFrom ({ "127.0.0.1", "127.0.0.2" }, devices.port(), outlastsHeldReplies));
     ASSERT_TRUE (waitUntil ([&] { return devices[0].requestCount (DiscoveryProtocol::deviceQuery) == 2
                                       && devices[1].requestCount (DiscoveryProtocol::deviceQuery) == 2; }));
 
@@ -175,13 +198,14 @@ TEST (NetworkDiscovery, SameMacAnsweringTwiceKeepsItsPlaceWithTheLaterBytes)
     EXPECT_EQ (listed[1], devices[1].record());
 }
 
-TEST (NetworkDiscovery, DestroyedDuringASweepWaitsForItsEnd)
+// The probe of the silent device waits for its reply. Destroyed then, the discovery ends the sweep
+// without waiting out the reply wait: were it to wait, this test would hang for an hour.
+TEST (NetworkDiscovery, DestroyedDuringASweepEndsItWithoutWaitingForReplies)
 {
     FakeDeviceNetwork devices ({ { "127.0.0.11", rack ("Mute", 11), Answer::silence } });
-    auto discovery = std::make_unique<NetworkDiscovery> (true, sweepFrom ({ "127.0.0.1" }, devices.port()));
+    auto discovery = std::make_unique<NetworkDiscovery> (true, sweepFrom ({ "127.0.0.1" }, devices.port(), 3600000));
     ASSERT_TRUE (waitUntil ([&] { return devices[0].requests().size() == 1; }));
 
-    // The probe of the silent device still waits for its reply; the destructor waits for it too.
     discovery.reset();
     EXPECT_EQ (devices[0].requests().size(), 1u);
 }

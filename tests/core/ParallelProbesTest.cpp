@@ -1,6 +1,7 @@
 #include "discovery/ParallelProbes.h"
 #include "discovery/SweepAddresses.h"
 #include "platform/Platform.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -81,12 +82,25 @@ TEST (ParallelProbes, EveryHostOnAThreadNamedAfterIt)
 {
     const auto hosts = hostsToProbe ({ "192.168.100.7" });
     ProbeLog log;
-    ParallelProbes::probeEveryHost (hosts, log.probe());
+
+    // Each probe waits until every probe has begun, so they can only end if all were started before
+    // any was joined; probes run one after another would leave the first waiting to its deadline.
+    std::atomic<int> begun { 0 };
+    std::atomic<int> probesThatSawAllBegin { 0 };
+    const auto probe = log.probe();
+
+    ParallelProbes::probeEveryHost (hosts, [&] (const juce::String& host)
+    {
+        ++begun;
+        if (waitUntil ([&] { return begun.load() == (int) hosts.size(); }))
+            ++probesThatSawAllBegin;
+        probe (host);
+    });
 
     log.expectEachProbedOnce (hosts);
     EXPECT_EQ (log.threadNameOfHost["192.168.100.254"], "192.168.100.254");
     EXPECT_EQ (log.threadNameOfHost["192.168.100.1"], "192.168.100.1");
-    EXPECT_GT (log.mostRunning, 1) << "the probes ran one after another";
+    EXPECT_EQ (probesThatSawAllBegin, (int) hosts.size()) << "the probes did not all run at once";
 }
 
 TEST (ParallelProbes, RefusedThreadsAreProbedLaterInTheSameSweep)

@@ -2,6 +2,7 @@
 // command-line errors and its discovery port.
 
 #include "support/RackEmulator.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ TEST (RackEmulator, DiscoveryPortAnswersQueriesAndRenames)
 
     // An identify request is logged and not answered.
     EXPECT_TRUE (askDiscoveryPort ("127.0.0.66", { 0, 0, 0, 0, 0xed, 0xac, 0xef, 0x0d, 2, 0, 1, 0 }, 300).empty());
-    EXPECT_TRUE (testsupport::waitUntil ([&] {
+    EXPECT_TRUE (waitUntil ([&] {
         for (auto& line : emulator.log())
             if (line.event == "identify" && line.rack == "127.0.0.66")
                 return true;
@@ -232,7 +233,7 @@ TEST (RackEmulator, FloodSendsWholeReportsAndStillAnswersCommands)
 
     socket.close();
     // The counts, the last one logged at the close, add up to at least what was read.
-    EXPECT_TRUE (testsupport::waitUntil ([&] {
+    EXPECT_TRUE (waitUntil ([&] {
         int flooded = 0;
         for (auto& line : emulator.log())
             if (line.event == "flood")

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#if ! JUCE_WINDOWS
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -72,8 +74,8 @@ TEST (RackLabelFile, SavesTheKnownFileByteForByteInOneWrite)
     TemporaryFolder temp;
     const auto folder = temp / "data";   // created by the save
     RackModel model;
-    model.racks[2].macAddress = mac;
-    setKnownTexts (model.racks[2]);
+    model.user().texts (2).macAddress = mac;
+    setKnownTexts (model.user().texts (2));
 
     RackLabelFile files (folder);
     ASSERT_TRUE (files.saveRackFile (model, 2));
@@ -90,15 +92,15 @@ TEST (RackLabelFile, RoundTripIntoAnotherSlot)
 {
     TemporaryFolder temp;
     RackModel source;
-    source.racks[0].macAddress = mac;
-    setKnownTexts (source.racks[0]);
-    source.racks[0].channelLabel[7] = juce::String::fromUTF8 ("Caf\xc3\xa9 = bar");
-    source.racks[0].channelNotes[7] = "";
+    source.user().texts (0).macAddress = mac;
+    setKnownTexts (source.user().texts (0));
+    source.user().texts (0).channelLabel[7] = juce::String::fromUTF8 ("Caf\xc3\xa9 = bar");
+    source.user().texts (0).channelNotes[7] = "";
     ASSERT_TRUE (RackLabelFile (temp.folder).saveRackFile (source, 0));
 
     RackModel model;
-    model.racks[6].macAddress = mac;
-    model.selectedRack = 6;
+    model.user().texts (6).macAddress = mac;
+    model.user().selectRack (6);
     RackLabelFile files (temp.folder);
     bool fieldsRefresh = false;
 
@@ -107,20 +109,20 @@ TEST (RackLabelFile, RoundTripIntoAnotherSlot)
 
     for (int c = 0; c < channelCount; ++c)
     {
-        EXPECT_EQ (model.racks[6].channelLabel[c], source.racks[0].channelLabel[c]);
-        EXPECT_EQ (model.racks[6].channelNotes[c], source.racks[0].channelNotes[c]);
+        EXPECT_EQ (model.rack (6).channelLabel[c], source.rack (0).channelLabel[c]);
+        EXPECT_EQ (model.rack (6).channelNotes[c], source.rack (0).channelNotes[c]);
     }
 
     // Labels are not sent to the rack: nothing is marked for sending.
     for (int k = 0; k < rackIndexCount; ++k)
-        EXPECT_EQ (model.changeFlags[6][k], 0);
+        EXPECT_EQ (model.changeFlag (6, k), 0);
 }
 
 TEST (RackLabelFile, ReadsEachRacksFileOncePerRun)
 {
     TemporaryFolder temp;
     RackModel model;
-    model.racks[1].macAddress = mac;
+    model.user().texts (1).macAddress = mac;
     RackLabelFile files (temp.folder);
     bool fieldsRefresh = false;
 
@@ -128,10 +130,10 @@ TEST (RackLabelFile, ReadsEachRacksFileOncePerRun)
 
     writeFile (files.fileFor (mac), knownFile);
     EXPECT_EQ (files.loadRackFile (model, 1, fieldsRefresh), RackLabelFile::LoadResult::skipped);
-    EXPECT_EQ (model.racks[1].channelLabel[0], "Channel 1");
+    EXPECT_EQ (model.rack (1).channelLabel[0], "Channel 1");
 
     // The same rack showing up in another slot is not read again either; an empty slot never is.
-    model.racks[4].macAddress = mac;
+    model.user().texts (4).macAddress = mac;
     EXPECT_EQ (files.loadRackFile (model, 4, fieldsRefresh), RackLabelFile::LoadResult::skipped);
     EXPECT_EQ (files.loadRackFile (model, 5, fieldsRefresh), RackLabelFile::LoadResult::skipped);
     EXPECT_FALSE (fieldsRefresh);
@@ -174,13 +176,13 @@ TEST (RackLabelFile, LoadingRefusesDamagedFilesAndReadsOddLines)
         writeFile (files.fileFor (mac), testCase.content);
 
         RackModel model;
-        model.racks[0].macAddress = mac;
+        model.user().texts (0).macAddress = mac;
         bool fieldsRefresh = false;
 
         EXPECT_EQ (files.loadRackFile (model, 0, fieldsRefresh), testCase.result);
-        EXPECT_EQ (model.racks[0].channelLabel[0], testCase.label0);
-        EXPECT_EQ (model.racks[0].channelNotes[2], testCase.notes2);
-        EXPECT_EQ (model.racks[0].channelLabel[7], "Channel 8");
+        EXPECT_EQ (model.rack (0).channelLabel[0], testCase.label0);
+        EXPECT_EQ (model.rack (0).channelNotes[2], testCase.notes2);
+        EXPECT_EQ (model.rack (0).channelLabel[7], "Channel 8");
         EXPECT_FALSE (fieldsRefresh);   // slot 0 is not the selected rack
     }
 }
@@ -192,19 +194,19 @@ TEST (RackLabelFile, AFolderInPlaceOfTheFileIsNoFile)
     files.fileFor (mac).createDirectory();
 
     RackModel model;
-    model.racks[0].macAddress = mac;
+    model.user().texts (0).macAddress = mac;
     bool fieldsRefresh = false;
 
     EXPECT_EQ (files.loadRackFile (model, 0, fieldsRefresh), RackLabelFile::LoadResult::noFile);
-    EXPECT_TRUE (labelsAreStartTexts (model.racks[0]));
+    EXPECT_TRUE (labelsAreStartTexts (model.rack (0)));
 }
 
 TEST (RackLabelFile, FailedSaveIsReportedAndKeepsTheOldFile)
 {
     TemporaryFolder temp;
     RackModel model;
-    model.racks[0].macAddress = mac;
-    setKnownTexts (model.racks[0]);
+    model.user().texts (0).macAddress = mac;
+    setKnownTexts (model.user().texts (0));
 
     // The data folder cannot be made: a plain file stands in its place.
     const auto blocker = temp / "plain-file";
@@ -214,7 +216,10 @@ TEST (RackLabelFile, FailedSaveIsReportedAndKeepsTheOldFile)
     // Writing fails part way (as on a full disk): the old file stays whole and still loads.
     RackLabelFile files (temp.folder);
     writeFile (files.fileFor (mac), knownFile);
-    model.racks[0].channelLabel[0] = juce::String::repeatedString ("long label ", 100);
+    model.user().texts (0).channelLabel[0] = juce::String::repeatedString ("long label ", 100);
+
+    if (! FileSizeLimit::available)
+        GTEST_SKIP() << FileSizeLimit::whyUnavailable;
 
     {
         const FileSizeLimit limit (200);
@@ -227,15 +232,20 @@ TEST (RackLabelFile, FailedSaveIsReportedAndKeepsTheOldFile)
 
 TEST (RackLabelFile, SaveIntoReadOnlyFolderKeepsTheOldFile)
 {
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "a Windows folder's read-only attribute does not stop files being made in it; "
+                    "FailedSaveIsReportedAndKeepsTheOldFile covers the failure";
+   #else
     if (geteuid() == 0)
         GTEST_SKIP() << "running as root, which may write into read-only folders; "
                         "FailedSaveIsReportedAndKeepsTheOldFile covers the failure";
+   #endif
 
     TemporaryFolder temp;
     RackLabelFile files (temp.folder);
     writeFile (files.fileFor (mac), knownFile);
     RackModel model;
-    model.racks[0].macAddress = mac;
+    model.user().texts (0).macAddress = mac;
 
     temp.folder.setReadOnly (true);
     const bool saved = files.saveRackFile (model, 0);

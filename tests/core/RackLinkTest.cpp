@@ -3,6 +3,7 @@
 
 #include "comms/RackLinkWorker.h"
 #include "support/RackEmulator.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,8 @@
 namespace
 {
     using testsupport::LogLine;
-    using testsupport::waitUntil;
 
     constexpr int slot = 2;
-    constexpr int linkTimeoutMs = 15000;
 
     const juce::String identificationHex = "3d0ad7a3703df23f" "0000000000" "5461726e323236305a4152617070" "0000"
                                            "4f7262205461726e204c74";
@@ -50,8 +49,8 @@ namespace
 
         void assign (int s, const juce::String& address)
         {
-            model.racks[s].address = address;
-            model.discoveryIndex[s] = 0;
+            model.user().texts (s).address = address;
+            model.user().setDiscoveryIndex (s, 0);
         }
 
         // A worker for slot without the start delay.
@@ -86,15 +85,15 @@ namespace
             return false;
         }
 
-        bool established (int s = slot) const { return model.racks[s].values[Param::commsConnected] == 1; }
+        bool established (int s = slot) const { return model.rack (s).values[Param::commsConnected] == 1; }
 
         // Connected, started, and the start's reports applied (the emulator's channel 7 has filter on).
         bool startedAndReported (int s = slot) const
         {
-            return established (s) && model.racks[s].values[Param::filter + 7] == 1;
+            return established (s) && model.rack (s).values[Param::filter + 7] == 1;
         }
 
-        int value (int parameter, int s = slot) const { return model.racks[s].values[parameter]; }
+        int value (int parameter, int s = slot) const { return model.rack (s).values[parameter]; }
     };
 
     // The emulator's start values for a channel (its own choice; see the emulator).
@@ -111,21 +110,21 @@ TEST_F (RackLinkTest, IdentificationBlockOpensEveryConnectionAndStartFollowsWith
         SCOPED_TRACE ("connection " + std::to_string (connection));
 
         if (connection == 2)
-            model.reconnectRequest[slot] = 1;
+            model.user().requestReconnect (slot);
 
-        ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.21", connection).size() >= 2; }, linkTimeoutMs));
+        ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.21", connection).size() >= 2; }));
         const auto frames = framesIn ("127.0.0.21", connection);
 
         EXPECT_EQ (frames[0].payload, identificationHex);
         EXPECT_EQ (frames[1].payload, startHex);
         EXPECT_LT (frames[1].time - frames[0].time, 1.0); // the next 60 ms tick, not a 2 s one
 
-        ASSERT_TRUE (waitUntil ([&] { return established() && model.justConnected[slot] == 1; }));
-        model.justConnected[slot] = 0;
+        ASSERT_TRUE (waitUntil ([&] { return established() && model.justConnected (slot) == 1; }));
+        model.user().takeNewConnection (slot);
     }
 
     EXPECT_TRUE (hasEvent ("127.0.0.21", 1, "closed"));
-    EXPECT_EQ (model.reconnectRequest[slot], 0);
+    EXPECT_EQ (model.reconnectRequested (slot), 0);
 
     // The emulator reads the block with its own code: version 1.14, both names, zeros between.
     for (auto& line : emulator.log())
@@ -145,23 +144,20 @@ TEST_F (RackLinkTest, PendingChangesGoOutOnePerTickInFlagOrder)
 {
     ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.22", "--indicator-rate", "0" }));
 
-    auto& v = model.racks[slot].values;
-    v[Param::headphoneRouting] = 0x0400;
-    v[Param::unitLock] = 1;
-    v[Param::mono] = 1;
-    v[Param::headphoneSourceStep] = 14;
-    model.changeFlags[slot][rackWideFlag] = 1;
-    v[Param::lineGain + 5] = 33;
-    v[Param::inputSelect + 5] = 1;
-    v[Param::pad + 5] = 1;
-    model.changeFlags[slot][5] = 1;
-    v[Param::micGain + 0] = 42;
-    v[Param::diGain + 0] = 30;
-    v[Param::phantom + 0] = 1;
-    model.changeFlags[slot][0] = 1;
+    model.user().selectRack (slot);
+    model.user().setValue (Param::headphoneRouting, 0x0400, slot);
+    model.user().setValue (Param::unitLock, 1, slot);
+    model.user().setValue (Param::mono, 1, slot);
+    model.user().setValue (Param::headphoneSourceStep, 14, slot);
+    model.user().setValue (Param::lineGain + 5, 33, slot);
+    model.user().setValue (Param::inputSelect + 5, 1, slot);
+    model.user().setValue (Param::pad + 5, 1, slot);
+    model.user().setValue (Param::micGain + 0, 42, slot);
+    model.user().setValue (Param::diGain + 0, 30, slot);
+    model.user().setValue (Param::phantom + 0, 1, slot);
 
     connect ("127.0.0.22");
-    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.22", 1).size() >= 5; }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.22", 1).size() >= 5; }));
 
     const auto frames = framesIn ("127.0.0.22", 1);
     EXPECT_EQ (frames[1].payload, startHex);
@@ -171,11 +167,11 @@ TEST_F (RackLinkTest, PendingChangesGoOutOnePerTickInFlagOrder)
 
     // The rack's answers to the three commands carry the same values back (the DI gain as 30).
     ASSERT_TRUE (waitUntil ([&] {
-        return model.changeFlags[slot][0] == 0 && model.changeFlags[slot][5] == 0
-            && model.changeFlags[slot][rackWideFlag] == 0 && receivedPayload ("127.0.0.22", frames[4].payload)
+        return model.changeFlag (slot, 0) == 0 && model.changeFlag (slot, 5) == 0
+            && model.changeFlag (slot, rackWideFlag) == 0 && receivedPayload ("127.0.0.22", frames[4].payload)
             && emulator.frames ("127.0.0.22", "out").size() >= 1 + 10 + 3;
     }));
-    model.infoRequest[slot] = 1;
+    model.user().requestPoll (slot);
     ASSERT_TRUE (waitUntil ([&] { return emulator.frames ("127.0.0.22", "out").size() >= 1 + 10 + 3 + 10; }));
     EXPECT_EQ (value (Param::micGain + 0), 42);
     EXPECT_EQ (value (Param::diGain + 0), 30);
@@ -190,12 +186,12 @@ TEST_F (RackLinkTest, ClickJustBeforeAPollIsStillSent)
 {
     ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.23", "--indicator-rate", "0" }));
     connect ("127.0.0.23");
-    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }));
     ASSERT_EQ (value (Param::micGain + 6), startMicGain (6));
 
-    model.racks[slot].values[Param::micGain + 6] = 44;
-    model.changeFlags[slot][6] = 1;
-    model.infoRequest[slot] = 1;
+    model.user().selectRack (slot);
+    model.user().setValue (Param::micGain + 6, 44, slot);
+    model.user().requestPoll (slot);
 
     const juce::String clickHex = "63060000" "00000000010000" "2c" "0b" "42" "000000000000";
     ASSERT_TRUE (waitUntil ([&] { return receivedPayload ("127.0.0.23", clickHex); }))
@@ -207,10 +203,10 @@ TEST_F (RackLinkTest, ClickJustBeforeAPollIsStillSent)
     EXPECT_EQ (frames[3].payload, clickHex);
 
     // The rack took the click: a later poll reports it back.
-    model.infoRequest[slot] = 1;
+    model.user().requestPoll (slot);
     ASSERT_TRUE (waitUntil ([&] { return emulator.frames ("127.0.0.23", "out").size() >= 1 + 10 + 10 + 1 + 10; }));
     EXPECT_EQ (value (Param::micGain + 6), 44);
-    EXPECT_EQ (model.changeFlags[slot][6], 0);
+    EXPECT_EQ (model.changeFlag (slot, 6), 0);
 }
 
 // A store load or "Set To Default" marks all eight channels at once; the polls that arrive while they
@@ -219,14 +215,13 @@ TEST_F (RackLinkTest, FullEightChannelChangeSurvivesPolls)
 {
     ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.24", "--indicator-rate", "0" }));
     connect ("127.0.0.24");
-    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }));
+
+    model.user().selectRack (slot);
 
     for (int c = 0; c < channelCount; ++c)
-    {
-        model.racks[slot].values[Param::micGain + c] = 40 + c;
-        model.changeFlags[slot][c] = 1;
-    }
-    model.infoRequest[slot] = 1;
+        model.user().setValue (Param::micGain + c, 40 + c, slot);
+    model.user().requestPoll (slot);
 
     auto channelCommands = [this] {
         int count = 0;
@@ -237,7 +232,7 @@ TEST_F (RackLinkTest, FullEightChannelChangeSurvivesPolls)
 
     // A second poll while the channels are on their way.
     ASSERT_TRUE (waitUntil ([&] { return channelCommands() >= 2; }));
-    model.infoRequest[slot] = 1;
+    model.user().requestPoll (slot);
 
     ASSERT_TRUE (waitUntil ([&] { return channelCommands() == 8; })) << "only " << channelCommands() << " sent";
 
@@ -248,10 +243,10 @@ TEST_F (RackLinkTest, FullEightChannelChangeSurvivesPolls)
             EXPECT_EQ (line.payload.substring (22, 24).getHexValue32(), 40 + channel) << line.payload;
         }
 
-    model.infoRequest[slot] = 1;
+    model.user().requestPoll (slot);
     ASSERT_TRUE (waitUntil ([&] {
         for (int c = 0; c < channelCount; ++c)
-            if (model.changeFlags[slot][c] != 0 || value (Param::micGain + c) != 40 + c)
+            if (model.changeFlag (slot, c) != 0 || value (Param::micGain + c) != 40 + c)
                 return false;
         return true;
     }));
@@ -263,21 +258,21 @@ TEST_F (RackLinkTest, IndicatorReportsLightTheLampsAndUnassigningDisconnects)
     connect ("127.0.0.25");
 
     auto anyLampLit = [this] {
-        for (auto& led : model.signalLeds[slot])
-            if (led != 0)
+        for (int c = 0; c < channelCount; ++c)
+            if (model.signalLed (slot, c) != 0)
                 return true;
         return false;
     };
 
-    ASSERT_TRUE (waitUntil ([&] { return established() && anyLampLit(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return established() && anyLampLit(); }));
 
-    model.discoveryIndex[slot] = -1;
+    model.user().setDiscoveryIndex (slot, -1);
     ASSERT_TRUE (waitUntil ([&] { return ! established() && ! anyLampLit() && hasEvent ("127.0.0.25", 1, "closed"); }));
 
     // Assigned again at the same address without a reconnect request: the lost link is repaired the
     // slow way, so the StartCommand comes a failing tick (2 s) after the connection.
-    model.discoveryIndex[slot] = 0;
-    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.25", 2).size() >= 2 && established(); }, linkTimeoutMs));
+    model.user().setDiscoveryIndex (slot, 0);
+    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.25", 2).size() >= 2 && established(); }));
     const auto frames = framesIn ("127.0.0.25", 2);
     EXPECT_EQ (frames[0].payload, identificationHex);
     EXPECT_EQ (frames[1].payload, startHex);
@@ -311,7 +306,7 @@ TEST_F (RackLinkTest, BrokenLinksAreRepairedWithValuesIntact)
             return framesIn (c.address, 2).size() >= 2 && startedAndReported();
         };
 
-        ASSERT_TRUE (waitUntil (reconnected, linkTimeoutMs));
+        ASSERT_TRUE (waitUntil (reconnected));
         EXPECT_FALSE (garbageSeen);
         EXPECT_TRUE (hasEvent (c.address, 1, "closed"));
         EXPECT_EQ (framesIn (c.address, 2)[0].payload, identificationHex);
@@ -334,8 +329,8 @@ TEST_F (RackLinkTest, RepliesOfOddLengthsAreIgnored)
             garbageSeen = garbageSeen || value (p) == 127;
     };
 
-    ASSERT_TRUE (waitUntil ([&] { watch(); return startedAndReported(); }, linkTimeoutMs));
-    model.infoRequest[slot] = 1;
+    ASSERT_TRUE (waitUntil ([&] { watch(); return startedAndReported(); }));
+    model.user().requestPoll (slot);
     ASSERT_TRUE (waitUntil ([&] { watch(); return emulator.frames ("127.0.0.33", "out").size() >= 1 + 2 * (10 + 8); }));
 
     EXPECT_FALSE (garbageSeen);
@@ -348,12 +343,12 @@ TEST_F (RackLinkTest, AddressChangeMovesToTheNewAddressWithinATick)
 {
     ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.31", "--rack", "127.0.0.32", "--indicator-rate", "0" }));
     connect ("127.0.0.31");
-    ASSERT_TRUE (waitUntil ([&] { return established(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return established(); }));
 
     const double changedAt = testsupport::wallClockSeconds();
-    model.racks[slot].address = juce::String ("127.0.0.32");
+    model.user().texts (slot).address = juce::String ("127.0.0.32");
 
-    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.32", 1).size() >= 2; }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.32", 1).size() >= 2; }));
     const auto frames = framesIn ("127.0.0.32", 1);
     EXPECT_EQ (frames[0].payload, identificationHex);
     EXPECT_LT (frames[0].time - changedAt, 1.0);
@@ -364,26 +359,26 @@ TEST_F (RackLinkTest, ActionGoesOnlyToTheSelectedRack)
 {
     ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.34", "--indicator-rate", "0" }));
     connect ("127.0.0.34");
-    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }, linkTimeoutMs));
+    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }));
 
     // No rack selected: the action waits; a poll requested after it goes out first.
-    model.actionRequest = 2;
-    model.infoRequest[slot] = 1;
+    model.user().requestAction (2);
+    model.user().requestPoll (slot);
     ASSERT_TRUE (waitUntil ([&] { return receivedPayload ("127.0.0.34", pollHex); }));
-    EXPECT_EQ (model.actionRequest, 2);
+    EXPECT_EQ (model.actionRequested(), 2);
 
-    model.selectedRack = slot;
+    model.user().selectRack (slot);
     ASSERT_TRUE (waitUntil ([&] { return value (Param::rackMode2) == 1; }));
     EXPECT_TRUE (receivedPayload ("127.0.0.34", "6602" + juce::String::repeatedString ("0", 36)));
-    EXPECT_EQ (model.actionRequest, 0);
+    EXPECT_EQ (model.actionRequested(), 0);
 
     // The push after a connection turns into the rack-wide settings.
-    model.globalsPushRequest[slot] = 1;
+    model.user().requestRackWidePush (slot);
     ASSERT_TRUE (waitUntil ([&] {
         auto frames = framesIn ("127.0.0.34", 1);
         return frames.back().payload.startsWith ("6308");
     }));
-    EXPECT_EQ (model.globalsPushRequest[slot], 0);
+    EXPECT_EQ (model.rackWidePushRequested (slot), 0);
 }
 
 TEST_F (RackLinkTest, DestructorDuringTheStartDelayReturnsAtOnce)
@@ -415,7 +410,7 @@ TEST_F (RackLinkTest, EightConnectedRacksStopWithinThreeSeconds)
             if (! established (s))
                 return false;
         return true;
-    }, 30000));
+    }, std::chrono::seconds (30)));
 
     const auto start = std::chrono::steady_clock::now();
     workers.clear();

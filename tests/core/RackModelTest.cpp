@@ -1,4 +1,5 @@
 #include "model/RackModel.h"
+#include "support/ModelSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace
     struct ModelWithRack0 : testing::Test
     {
         RackModel model;
-        void SetUp() override { model.selectedRack = 0; }
+        void SetUp() override { model.user().selectRack (0); }
     };
 }
 
@@ -18,53 +19,53 @@ TEST (RackModel, StartValues)
 {
     RackModel model;
 
-    EXPECT_EQ (model.selectedRack, noRack);
-    EXPECT_EQ (model.rackCount, 0);
-    EXPECT_EQ (model.actionRequest, 0);
-    EXPECT_EQ (model.channelPanelRefresh, 1);
+    EXPECT_EQ (model.selectedRack(), noRack);
+    EXPECT_EQ (model.rackCount(), 0);
+    EXPECT_EQ (model.actionRequested(), 0);
+    EXPECT_TRUE (model.panelRefreshRequested());
 
     for (int r = 0; r < rackIndexCount; ++r)
     {
-        EXPECT_EQ (model.discoveryIndex[r], -1);
-        EXPECT_EQ (model.slotOfEntry[r], -1);
-        EXPECT_EQ (model.entryOfButton[r], -1);
-        EXPECT_TRUE (model.racks[r].address.isEmpty());
+        EXPECT_EQ (model.discoveryIndex (r), -1);
+        EXPECT_EQ (model.slotOfEntry (r), -1);
+        EXPECT_EQ (model.entryOfButton (r), -1);
+        EXPECT_TRUE (model.rack (r).address.isEmpty());
 
         for (int k = 0; k < rackIndexCount; ++k)
-            EXPECT_EQ (model.changeFlags[r][k], 0);
+            EXPECT_EQ (model.changeFlag (r, k), 0);
 
         for (int p = 0; p < Param::valueCount; ++p)
-            EXPECT_EQ (model.racks[r].values[p], 0);
+            EXPECT_EQ (model.rack (r).values[p], 0);
     }
 
-    EXPECT_EQ (model.racks[0].channelLabel[0], "Channel 1");
-    EXPECT_EQ (model.racks[7].channelLabel[7], "Channel 8");
-    EXPECT_EQ (model.racks[3].channelNotes[4], "Notes/Comments");
-    EXPECT_EQ (model.racks[noRack].channelLabel[0], "");
-    EXPECT_EQ (model.racks[noRack].channelNotes[7], "");
+    EXPECT_EQ (model.rack (0).channelLabel[0], "Channel 1");
+    EXPECT_EQ (model.rack (7).channelLabel[7], "Channel 8");
+    EXPECT_EQ (model.rack (3).channelNotes[4], "Notes/Comments");
+    EXPECT_EQ (model.rack (noRack).channelLabel[0], "");
+    EXPECT_EQ (model.rack (noRack).channelNotes[7], "");
 }
 
 TEST (RackModel, ResetRestoresStartValuesAfterUse)
 {
     RackModel model;
-    model.selectedRack = 2;
-    model.setValue (Param::micGain + 3, 42, 2);
-    model.racks[2].address = juce::String ("127.0.0.11");
-    model.racks[2].channelLabel[1] = "Kick";
-    model.savedMacAddress[5] = "00:11:22:33:44:55";
-    model.signalLeds[2][4] = 2;
-    model.holdConsumed[1] = 1;
+    model.user().selectRack (2);
+    model.user().setValue (Param::micGain + 3, 42, 2);
+    model.user().texts (2).address = juce::String ("127.0.0.11");
+    model.user().texts (2).channelLabel[1] = "Kick";
+    model.user().rememberMac (5, "00:11:22:33:44:55");
+    model.reports (2).setSignalLed (4, 2);
+    model.user().setHoldConsumed (1, 1);
 
     model.reset();
 
-    EXPECT_EQ (model.selectedRack, noRack);
-    EXPECT_EQ (model.racks[2].values[3], 0);
-    EXPECT_EQ (model.changeFlags[2][3], 0);
-    EXPECT_TRUE (model.racks[2].address.isEmpty());
-    EXPECT_EQ (model.racks[2].channelLabel[1], "Channel 2");
-    EXPECT_EQ (model.savedMacAddress[5], "");
-    EXPECT_EQ (model.signalLeds[2][4], 0);
-    EXPECT_EQ (model.holdConsumed[1], 0);
+    EXPECT_EQ (model.selectedRack(), noRack);
+    EXPECT_EQ (model.rack (2).values[3], 0);
+    EXPECT_EQ (model.changeFlag (2, 3), 0);
+    EXPECT_TRUE (model.rack (2).address.isEmpty());
+    EXPECT_EQ (model.rack (2).channelLabel[1], "Channel 2");
+    EXPECT_EQ (model.savedMacAddress (5), "");
+    EXPECT_EQ (model.signalLed (2, 4), 0);
+    EXPECT_EQ (model.holdConsumed (1), 0);
 }
 
 TEST (RackModel, FlagSlotAndChannelOfEveryIndexRange)
@@ -85,29 +86,29 @@ TEST (RackModel, FlagSlotAndChannelOfEveryIndexRange)
 TEST (RackModel, OperationsAreRefusedWhileNoRackIsSelected)
 {
     RackModel model;
-    model.racks[1].values[Param::pad + 2] = 0;
+    model.reports (1).applyReported (Param::pad + 2, 0);
 
-    model.toggleValue (Param::pad + 2, 1);
-    model.cycleValue (Param::inputSelect + 2, 3, 1);
-    model.setValue (Param::micGain + 2, 30, 1);
-    model.setValue (Param::mono, 1, noRack);
+    model.user().toggleValue (Param::pad + 2, 1);
+    model.user().cycleValue (Param::inputSelect + 2, 3, 1);
+    model.user().setValue (Param::micGain + 2, 30, 1);
+    model.user().setValue (Param::mono, 1, noRack);
 
-    EXPECT_EQ (model.racks[1].values[Param::pad + 2], 0);
-    EXPECT_EQ (model.racks[1].values[Param::inputSelect + 2], 0);
-    EXPECT_EQ (model.racks[1].values[Param::micGain + 2], 0);
-    EXPECT_EQ (model.racks[noRack].values[Param::mono], 0);
+    EXPECT_EQ (model.rack (1).values[Param::pad + 2], 0);
+    EXPECT_EQ (model.rack (1).values[Param::inputSelect + 2], 0);
+    EXPECT_EQ (model.rack (1).values[Param::micGain + 2], 0);
+    EXPECT_EQ (model.rack (noRack).values[Param::mono], 0);
 
     for (int r = 0; r < rackIndexCount; ++r)
         for (int k = 0; k < rackIndexCount; ++k)
-            EXPECT_EQ (model.changeFlags[r][k], 0);
+            EXPECT_EQ (model.changeFlag (r, k), 0);
 }
 
 TEST_F (ModelWithRack0, GuardLooksAtSelectedRackNotAtTheGivenRack)
 {
     // A rack is selected, so a write to another slot goes through.
-    model.setValue (Param::micGain + 1, 12, 5);
-    EXPECT_EQ (model.racks[5].values[1], 12);
-    EXPECT_EQ (model.changeFlags[5][1], 1);
+    model.user().setValue (Param::micGain + 1, 12, 5);
+    EXPECT_EQ (model.rack (5).values[1], 12);
+    EXPECT_EQ (model.changeFlag (5, 1), 1);
 }
 
 TEST_F (ModelWithRack0, ToggleValue)
@@ -117,11 +118,11 @@ TEST_F (ModelWithRack0, ToggleValue)
 
     for (const auto& c : cases)
     {
-        model.racks[0].values[Param::phantom + 4] = c.before;
-        model.changeFlags[0][4] = 0;
-        model.toggleValue (Param::phantom + 4, 0);
-        EXPECT_EQ (model.racks[0].values[Param::phantom + 4], c.after) << "from " << c.before;
-        EXPECT_EQ (model.changeFlags[0][4], 1);
+        ModelSteps::sendPendingChanges (model, 0);
+        model.reports (0).applyReported (Param::phantom + 4, c.before);
+        model.user().toggleValue (Param::phantom + 4, 0);
+        EXPECT_EQ (model.rack (0).values[Param::phantom + 4], c.after) << "from " << c.before;
+        EXPECT_EQ (model.changeFlag (0, 4), 1);
     }
 }
 
@@ -132,40 +133,41 @@ TEST_F (ModelWithRack0, CycleValue)
 
     for (const auto& c : cases)
     {
-        model.racks[0].values[Param::inputSelect + 6] = c.before;
-        model.cycleValue (Param::inputSelect + 6, c.count, 0);
-        EXPECT_EQ (model.racks[0].values[Param::inputSelect + 6], c.after) << "from " << c.before;
+        ModelSteps::sendPendingChanges (model, 0);
+        model.reports (0).applyReported (Param::inputSelect + 6, c.before);
+        model.user().cycleValue (Param::inputSelect + 6, c.count, 0);
+        EXPECT_EQ (model.rack (0).values[Param::inputSelect + 6], c.after) << "from " << c.before;
     }
 
-    EXPECT_EQ (model.changeFlags[0][6], 1);
+    EXPECT_EQ (model.changeFlag (0, 6), 1);
 }
 
 TEST_F (ModelWithRack0, SetValueMarksTheFlagOfItsParameter)
 {
-    model.setValue (Param::headphoneRouting, 0x0400, 0);
-    EXPECT_EQ (model.racks[0].values[Param::headphoneRouting], 0x0400);
-    EXPECT_EQ (model.changeFlags[0][rackWideFlag], 1);
+    model.user().setValue (Param::headphoneRouting, 0x0400, 0);
+    EXPECT_EQ (model.rack (0).values[Param::headphoneRouting], 0x0400);
+    EXPECT_EQ (model.changeFlag (0, rackWideFlag), 1);
 
-    model.setValue (Param::spare, 0, 0);
-    EXPECT_EQ (model.changeFlags[0][0], 1);
+    model.user().setValue (Param::spare, 0, 0);
+    EXPECT_EQ (model.changeFlag (0, 0), 1);
 }
 
 TEST_F (ModelWithRack0, ValueOfReadsTheSelectedRack)
 {
-    model.racks[0].values[Param::lineGain + 2] = 33;
-    model.racks[3].values[Param::lineGain + 2] = 7;
+    model.reports (0).applyReported (Param::lineGain + 2, 33);
+    model.reports (3).applyReported (Param::lineGain + 2, 7);
     EXPECT_EQ (model.valueOf (Param::lineGain + 2), 33);
 
-    model.selectedRack = 3;
+    model.user().selectRack (3);
     EXPECT_EQ (model.valueOf (Param::lineGain + 2), 7);
 
-    model.racks[3].values[Param::spare] = 0;
+    model.reports (3).applyReported (Param::spare, 0);
     EXPECT_EQ (model.valueOf (Param::spare), 0);
     EXPECT_EQ (model.valueOf (95), 0);
     EXPECT_EQ (model.valueOf (-1), 0);
 
-    model.selectedRack = noRack;
-    model.racks[noRack].values[Param::mono] = 1;
+    model.user().selectRack (noRack);
+    model.reports (noRack).applyReported (Param::mono, 1);
     EXPECT_EQ (model.valueOf (Param::mono), 1);
 }
 
@@ -179,14 +181,14 @@ TEST (RackModel, AddressCopiesAreAlwaysComplete)
 
     std::thread writer ([&] {
         for (int i = 0; i < 200000; ++i)
-            model.racks[4].address = texts[i % 4];
+            model.user().texts (4).address = texts[i % 4];
         done = true;
     });
 
     long copies = 0;
     while (! done || copies < 1000)
     {
-        const juce::String copy = model.racks[4].address;
+        const juce::String copy = model.rack (4).address;
         ASSERT_TRUE (copy == texts[0] || copy == texts[1] || copy == texts[2] || copy == texts[3])
             << copy.toStdString();
         ++copies;

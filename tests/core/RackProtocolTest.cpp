@@ -1,3 +1,4 @@
+#include "support/ModelSteps.h"
 #include "comms/RackProtocol.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +31,19 @@ namespace
     void apply (RackModel& model, int rack, const std::string& hex)
     {
         const auto bytes = fromHex (hex);
-        RackProtocol::applyReply (bytes.data(), bytes.size(), model, rack);
+        RackProtocol::applyReply (bytes.data(), bytes.size(), model.reports (rack));
     }
 
     // Everything a reply may write for one rack: values, change flags and signal lamps.
     std::vector<int> snapshot (const RackModel& model, int rack)
     {
         std::vector<int> state;
-        for (const auto& v : model.racks[rack].values)
+        for (const auto& v : model.rack (rack).values)
             state.push_back (v);
-        for (const auto& f : model.changeFlags[rack])
-            state.push_back (f);
-        for (const auto& led : model.signalLeds[rack])
-            state.push_back (led);
+        for (int k = 0; k < rackIndexCount; ++k)
+            state.push_back (model.changeFlag (rack, k));
+        for (int c = 0; c < channelCount; ++c)
+            state.push_back (model.signalLed (rack, c));
         return state;
     }
 
@@ -52,7 +53,7 @@ namespace
     void fillDistinct (RackModel& model, int r)
     {
         for (int p = 0; p < Param::valueCount; ++p)
-            model.racks[r].values[p] = 1000 + p;
+            model.reports (r).applyReported (p, 1000 + p);
     }
 }
 
@@ -111,22 +112,22 @@ TEST (RackProtocol, ByteExamples)
         if (example.direction == Direction::command)
         {
             for (const auto& [parameter, value] : example.values)
-                model.racks[rack].values[parameter] = value;
+                model.reports (rack).applyReported (parameter, value);
 
             EXPECT_EQ (toHex (RackProtocol::makeSettingsCommand (model, rack, example.flagSlot)), example.hex);
             continue;
         }
 
-        for (auto& led : model.signalLeds[rack])
-            led = 1;
+        for (int c = 0; c < channelCount; ++c)
+            model.reports (rack).setSignalLed (c, 1);
 
         apply (model, rack, example.hex);
 
         for (const auto& [parameter, value] : example.values)
-            EXPECT_EQ (model.racks[rack].values[parameter], value) << "parameter " << parameter;
+            EXPECT_EQ (model.rack (rack).values[parameter], value) << "parameter " << parameter;
 
         for (size_t channel = 0; channel < example.leds.size(); ++channel)
-            EXPECT_EQ (model.signalLeds[rack][channel], example.leds[channel]) << "channel " << channel;
+            EXPECT_EQ (model.signalLed (rack, channel), example.leds[channel]) << "channel " << channel;
     }
 }
 
@@ -154,12 +155,12 @@ TEST (RackProtocol, ChannelReportStoresEveryFieldSignExtended)
     };
 
     for (const auto& [parameter, value] : expected)
-        EXPECT_EQ (model.racks[rack].values[parameter], value) << "parameter " << parameter;
+        EXPECT_EQ (model.rack (rack).values[parameter], value) << "parameter " << parameter;
 
     // Nothing but channel 5's ten values changed.
     int changed = 0;
     for (int p = 0; p < Param::valueCount; ++p)
-        changed += model.racks[rack].values[p] != 1000 + p ? 1 : 0;
+        changed += model.rack (rack).values[p] != 1000 + p ? 1 : 0;
     EXPECT_EQ (changed, 10);
 }
 
@@ -169,7 +170,7 @@ TEST (RackProtocol, RackWideReport)
     fillDistinct (model, rack);
     apply (model, rack, "0008" "aaaa" "fe" "01" "02" "01" "05" "01" "bb" "ff" "ff" "cc");
 
-    auto& v = model.racks[rack].values;
+    auto& v = model.rack (rack).values;
     EXPECT_EQ (v[Param::usb], -2);
     EXPECT_EQ (v[Param::dante], 1);
     EXPECT_EQ (v[Param::adat], 0);
@@ -204,7 +205,7 @@ TEST (RackProtocol, RackWideReportWritesCompleteSets)
         SCOPED_TRACE (std::string ("byte 5 = ") + c.byte5 + ", byte 6 = " + c.byte6);
         apply (model, rack, std::string ("00080000" "00") + c.byte5 + c.byte6 + "0000" + c.byte9 + "00000000");
 
-        auto& v = model.racks[rack].values;
+        auto& v = model.rack (rack).values;
         EXPECT_EQ (v[Param::dante], c.dante);
         EXPECT_EQ (v[Param::adat], c.adat);
         EXPECT_EQ (v[Param::rackMode1], c.mode1);
@@ -234,8 +235,7 @@ TEST (RackProtocol, RepliesOfOtherLengthsAndChannelsChangeNothing)
 
     RackModel model;
     fillDistinct (model, rack);
-    model.changeFlags[rack][0] = 0;
-    model.signalLeds[rack][4] = 2;
+    model.reports (rack).setSignalLed (4, 2);
     const auto before = snapshot (model, rack);
 
     for (const auto& hex : ignored)
@@ -250,29 +250,28 @@ TEST (RackProtocol, RepliesOfOtherLengthsAndChannelsChangeNothing)
 TEST (RackProtocol, ReportNeverCancelsAPendingChange)
 {
     RackModel model;
-    model.racks[rack].values[Param::micGain + 2] = 44;      // the user's change, not yet sent
-    model.changeFlags[rack][2] = 1;
-    model.racks[rack].values[Param::mono] = 1;
-    model.changeFlags[rack][rackWideFlag] = 1;
+    model.user().selectRack (rack);
+    model.user().setValue (Param::micGain + 2, 44, rack);      // the user's change, not yet sent
+    model.user().setValue (Param::mono, 1, rack);
 
     apply (model, rack, "0002" "0000" "00000000000000" "0a" "00" "00");      // channel 2: mic 10
     apply (model, rack, "0008" "0000" "000000" "00" "0000" "00000000");     // rack-wide: mono 0
     apply (model, rack, "0004" "0000" "00000000000000" "0b" "00" "00");      // channel 4: mic 11
 
-    EXPECT_EQ (model.racks[rack].values[Param::micGain + 2], 44);
-    EXPECT_EQ (model.changeFlags[rack][2], 1);
-    EXPECT_EQ (model.racks[rack].values[Param::mono], 1);
-    EXPECT_EQ (model.changeFlags[rack][rackWideFlag], 1);
-    EXPECT_EQ (model.racks[rack].values[Param::micGain + 4], 11);
-    EXPECT_EQ (model.changeFlags[rack][4], 0);
+    EXPECT_EQ (model.rack (rack).values[Param::micGain + 2], 44);
+    EXPECT_EQ (model.changeFlag (rack, 2), 1);
+    EXPECT_EQ (model.rack (rack).values[Param::mono], 1);
+    EXPECT_EQ (model.changeFlag (rack, rackWideFlag), 1);
+    EXPECT_EQ (model.rack (rack).values[Param::micGain + 4], 11);
+    EXPECT_EQ (model.changeFlag (rack, 4), 0);
 
     // Once the change has gone out (the worker clears the flag after the send), the rack's answer wins.
-    model.changeFlags[rack][2] = 0;
+    ASSERT_TRUE (ModelSteps::sendChange (model, rack, 2));
     apply (model, rack, "0002" "0000" "00000000000000" "2c" "00" "00");
-    EXPECT_EQ (model.racks[rack].values[Param::micGain + 2], 44);
+    EXPECT_EQ (model.rack (rack).values[Param::micGain + 2], 44);
     apply (model, rack, "0002" "0000" "00000000000000" "0a" "00" "00");
-    EXPECT_EQ (model.racks[rack].values[Param::micGain + 2], 10);
-    EXPECT_EQ (model.changeFlags[rack][rackWideFlag], 1);
+    EXPECT_EQ (model.rack (rack).values[Param::micGain + 2], 10);
+    EXPECT_EQ (model.changeFlag (rack, rackWideFlag), 1);
 }
 
 // The worker claims a change before it reads the values and releases it after the send: reports
@@ -280,37 +279,38 @@ TEST (RackProtocol, ReportNeverCancelsAPendingChange)
 TEST (RackProtocol, ClaimedChangeKeepsReportsOutUntilReleased)
 {
     RackModel model;
-    model.selectedRack = rack;
-    model.setValue (Param::micGain + 2, 44, rack);
-    model.setValue (Param::mono, 1, rack);
+    model.user().selectRack (rack);
+    model.user().setValue (Param::micGain + 2, 44, rack);
+    model.user().setValue (Param::mono, 1, rack);
 
-    auto change = RackProtocol::claimFirstChange (model, rack);
+    auto worker = model.worker (rack);
+    auto change = RackProtocol::claimFirstChange (worker);
     ASSERT_TRUE (change.has_value());
     EXPECT_EQ (change->flagSlot, 2);
     EXPECT_EQ (change->command[11], 44);
-    EXPECT_EQ (model.changeFlags[rack][2], changeBeingSent);
+    EXPECT_EQ (model.changeFlag (rack, 2), changeBeingSent);
 
     apply (model, rack, "0002" "0000" "00000000000000" "0a" "00" "00");
-    EXPECT_EQ (model.racks[rack].values[Param::micGain + 2], 44);
+    EXPECT_EQ (model.rack (rack).values[Param::micGain + 2], 44);
 
-    RackProtocol::releaseChange (model, rack, 2);
-    EXPECT_EQ (model.changeFlags[rack][2], 0);
+    worker.releaseChange (2);
+    EXPECT_EQ (model.changeFlag (rack, 2), 0);
     apply (model, rack, "0002" "0000" "00000000000000" "0a" "00" "00");
-    EXPECT_EQ (model.racks[rack].values[Param::micGain + 2], 10);
+    EXPECT_EQ (model.rack (rack).values[Param::micGain + 2], 10);
 
     // The rack-wide change comes next; a new change made while it is being sent stays pending.
-    change = RackProtocol::claimFirstChange (model, rack);
+    change = RackProtocol::claimFirstChange (worker);
     ASSERT_TRUE (change.has_value());
     EXPECT_EQ (change->flagSlot, rackWideFlag);
-    model.setValue (Param::mono, 0, rack);
-    RackProtocol::releaseChange (model, rack, rackWideFlag);
-    EXPECT_EQ (model.changeFlags[rack][rackWideFlag], 1);
+    model.user().setValue (Param::mono, 0, rack);
+    worker.releaseChange (rackWideFlag);
+    EXPECT_EQ (model.changeFlag (rack, rackWideFlag), 1);
 
-    change = RackProtocol::claimFirstChange (model, rack);
+    change = RackProtocol::claimFirstChange (worker);
     ASSERT_TRUE (change.has_value());
     EXPECT_EQ (change->command[7], 0);
-    RackProtocol::releaseChange (model, rack, rackWideFlag);
-    EXPECT_FALSE (RackProtocol::claimFirstChange (model, rack).has_value());
+    worker.releaseChange (rackWideFlag);
+    EXPECT_FALSE (RackProtocol::claimFirstChange (worker).has_value());
 }
 
 // A reading thread applies an old report of a channel over and over while the user changes that
@@ -320,13 +320,13 @@ TEST (RackProtocol, ClaimedChangeKeepsReportsOutUntilReleased)
 TEST (RackProtocol, ReportsAppliedMeanwhileNeverUndoAChange)
 {
     RackModel model;
-    model.selectedRack = rack;
+    model.user().selectRack (rack);
     const auto oldReport = fromHex ("0003" "0000" "00000000000000" "07" "07" "07");  // mic gain 7
     std::atomic<bool> stop { false };
 
     std::thread reader ([&] {
         while (! stop)
-            RackProtocol::applyReply (oldReport.data(), oldReport.size(), model, rack);
+            RackProtocol::applyReply (oldReport.data(), oldReport.size(), model.reports (rack));
     });
 
     const auto pause = [] {
@@ -337,17 +337,18 @@ TEST (RackProtocol, ReportsAppliedMeanwhileNeverUndoAChange)
     };
 
     int undone = 0;
+    auto worker = model.worker (rack);
 
     for (int i = 0; i < 20000; ++i)
     {
         const int gain = 10 + i % 40;
-        model.setValue (Param::micGain + 3, gain, rack);
+        model.user().setValue (Param::micGain + 3, gain, rack);
         pause();    // a report that was under way lands now
 
-        const auto change = RackProtocol::claimFirstChange (model, rack);
+        const auto change = RackProtocol::claimFirstChange (worker);
         ASSERT_TRUE (change.has_value());
         undone += change->command[11] != gain ? 1 : 0;
-        RackProtocol::releaseChange (model, rack, change->flagSlot);
+        worker.releaseChange (change->flagSlot);
         pause();    // the old report is applied again
     }
 
@@ -368,8 +369,8 @@ TEST (RackProtocol, RepliesWriteOnlyTheirOwnRack)
             continue;
 
         for (int p = 0; p < Param::valueCount; ++p)
-            ASSERT_EQ (model.racks[r].values[p], 0) << "rack " << r << " parameter " << p;
+            ASSERT_EQ (model.rack (r).values[p], 0) << "rack " << r << " parameter " << p;
         for (int c = 0; c < channelCount; ++c)
-            ASSERT_EQ (model.signalLeds[r][c], 0) << "rack " << r;
+            ASSERT_EQ (model.signalLed (r, c), 0) << "rack " << r;
     }
 }

@@ -1,4 +1,4 @@
-#include "FakeDiscoveryDevice.h"
+#include "support/FakeDiscoveryDevice.h"
 
 #include "discovery/RackSlotAssignment.h"
 
@@ -113,22 +113,22 @@ TEST (RackSlotAssignment, Passes)
         SCOPED_TRACE (c.what);
 
         RackModel model;
-        model.channelPanelRefresh = 0;
-        model.selectedRack = 5;
+        model.user().takePanelRefresh();
+        model.user().selectRack (5);
 
         for (const auto& [slot, id] : c.macIdInSlot)
         {
-            model.racks[slot].macAddress = macText (id);
-            model.racks[slot].deviceName = "Before " + juce::String (slot);
+            model.user().texts (slot).macAddress = macText (id);
+            model.user().texts (slot).deviceName = "Before " + juce::String (slot);
         }
 
         for (size_t i = 0; i < c.savedMacIds.size(); ++i)
-            model.savedMacAddress[i] = macText (c.savedMacIds[i]);
+            model.user().rememberMac (i, macText (c.savedMacIds[i]));
 
         // Left-overs of an earlier pass, which every pass clears.
-        model.discoveryIndex[6] = 3;
-        model.slotOfEntry[3] = 6;
-        model.entryOfButton[7] = 2;
+        model.user().setDiscoveryIndex (6, 3);
+        model.user().setSlotOfEntry (3, 6);
+        model.user().setButtonEntry (7, 2);
 
         RackRowTicks ticked {};
 
@@ -159,9 +159,9 @@ TEST (RackSlotAssignment, Passes)
             expectedReconnect[(size_t) slot] = 1;
 
             const auto& record = c.devices[(size_t) row];
-            EXPECT_EQ (model.racks[slot].deviceName, record.name()) << "slot " << slot;
-            EXPECT_EQ (model.racks[slot].address.get(), formatAddress (record.ipAddress())) << "slot " << slot;
-            EXPECT_EQ (model.racks[slot].macAddress, formatMac (record.mac())) << "slot " << slot;
+            EXPECT_EQ (model.rack (slot).deviceName, record.name()) << "slot " << slot;
+            EXPECT_EQ (model.rack (slot).address.get(), formatAddress (record.ipAddress())) << "slot " << slot;
+            EXPECT_EQ (model.rack (slot).macAddress, formatMac (record.mac())) << "slot " << slot;
         }
 
         for (size_t m = 0; m < c.entryOfButton.size(); ++m)
@@ -171,27 +171,27 @@ TEST (RackSlotAssignment, Passes)
 
         for (int r = 0; r < rackIndexCount; ++r)
         {
-            slotOfEntry.push_back (model.slotOfEntry[r]);
-            discoveryIndex.push_back (model.discoveryIndex[r]);
-            entryOfButton.push_back (model.entryOfButton[r]);
-            reconnect.push_back (model.reconnectRequest[r]);
+            slotOfEntry.push_back (model.slotOfEntry (r));
+            discoveryIndex.push_back (model.discoveryIndex (r));
+            entryOfButton.push_back (model.entryOfButton (r));
+            reconnect.push_back (model.reconnectRequested (r));
         }
 
         EXPECT_EQ (slotOfEntry, expectedSlotOfEntry);
         EXPECT_EQ (discoveryIndex, expectedDiscoveryIndex);
         EXPECT_EQ (entryOfButton, expectedEntryOfButton);
         EXPECT_EQ (reconnect, expectedReconnect);
-        EXPECT_EQ (model.rackCount, (int) c.assigned.size());
-        EXPECT_EQ (model.selectedRack, c.assigned.empty() ? noRack : c.assigned.front().second);
-        EXPECT_EQ (model.channelPanelRefresh, 1);
+        EXPECT_EQ (model.rackCount(), (int) c.assigned.size());
+        EXPECT_EQ (model.selectedRack(), c.assigned.empty() ? noRack : c.assigned.front().second);
+        EXPECT_TRUE (model.panelRefreshRequested());
 
         // Slots that were not assigned keep their texts.
         for (const auto& [slot, id] : c.macIdInSlot)
         {
             if (expectedDiscoveryIndex[(size_t) slot] == -1)
             {
-                EXPECT_EQ (model.racks[slot].macAddress, macText (id)) << "slot " << slot;
-                EXPECT_EQ (model.racks[slot].deviceName, "Before " + juce::String (slot)) << "slot " << slot;
+                EXPECT_EQ (model.rack (slot).macAddress, macText (id)) << "slot " << slot;
+                EXPECT_EQ (model.rack (slot).deviceName, "Before " + juce::String (slot)) << "slot " << slot;
             }
         }
     }

@@ -17,12 +17,12 @@ namespace
     // Slots 0 and 1 assigned, slot 1 locked; the others empty.
     void fillTwoRacks (RackModel& model)
     {
-        model.discoveryIndex[0] = 0;
-        model.racks[0].macAddress = macA;
-        model.discoveryIndex[1] = 1;
-        model.racks[1].macAddress = macB;
-        model.racks[1].values[Param::unitLock] = 1;
-        model.racks[5].macAddress = "ignored: no device assigned";
+        model.user().setDiscoveryIndex (0, 0);
+        model.user().texts (0).macAddress = macA;
+        model.user().setDiscoveryIndex (1, 1);
+        model.user().texts (1).macAddress = macB;
+        model.reports (1).applyReported (Param::unitLock, 1);
+        model.user().texts (5).macAddress = "ignored: no device assigned";
     }
 
     void writeSettingsXml (const juce::File& file, const juce::String& values)
@@ -36,6 +36,13 @@ namespace
         juce::ApplicationProperties settings;
         Settings::setUp (settings, folder, secondFolder);
         Settings::read (settings, model);
+    }
+
+    WindowScale::Choice scaleIn (const juce::File& folder)
+    {
+        juce::ApplicationProperties settings;
+        settings.setStorageParameters (Settings::optionsFor (folder));
+        return Settings::readScale (settings);
     }
 }
 
@@ -93,12 +100,12 @@ TEST (Settings, WrittenAtExitAndReadBackAtStart)
     RackModel next;
     readInto (next, folder, temp / "second");
 
-    EXPECT_EQ (next.savedMacAddress[0], macA);
-    EXPECT_EQ (next.savedMacAddress[1], macB);
-    EXPECT_EQ (next.savedMacAddress[2], "not present");
-    EXPECT_EQ (next.racks[1].values[Param::unitLock], 1);
-    EXPECT_EQ (next.racks[0].values[Param::unitLock], 0);
-    EXPECT_EQ (next.changeFlags[1][rackWideFlag], 0);
+    EXPECT_EQ (next.savedMacAddress (0), macA);
+    EXPECT_EQ (next.savedMacAddress (1), macB);
+    EXPECT_EQ (next.savedMacAddress (2), "not present");
+    EXPECT_EQ (next.rack (1).values[Param::unitLock], 1);
+    EXPECT_EQ (next.rack (0).values[Param::unitLock], 0);
+    EXPECT_EQ (next.changeFlag (1, rackWideFlag), 0);
 }
 
 TEST (Settings, WritesTheFrameworksOwnLayout)
@@ -143,9 +150,9 @@ TEST (Settings, ReadsLocksAsFirstCharacterMinusZero)
         RackModel model;
         readInto (model, temp.folder, temp / "second");
 
-        EXPECT_EQ (model.racks[3].values[Param::unitLock], testCase.lock3);
-        EXPECT_EQ (model.savedMacAddress[3], testCase.mac3);
-        EXPECT_EQ (model.racks[2].values[Param::unitLock], 0);
+        EXPECT_EQ (model.rack (3).values[Param::unitLock], testCase.lock3);
+        EXPECT_EQ (model.savedMacAddress (3), testCase.mac3);
+        EXPECT_EQ (model.rack (2).values[Param::unitLock], 0);
     }
 }
 
@@ -163,8 +170,8 @@ TEST (Settings, MissingOrDamagedFileGivesDefaults)
 
         for (int n = 0; n < rackSlotCount; ++n)
         {
-            EXPECT_EQ (model.savedMacAddress[n], "");
-            EXPECT_EQ (model.racks[n].values[Param::unitLock], 0);
+            EXPECT_EQ (model.savedMacAddress (n), "");
+            EXPECT_EQ (model.rack (n).values[Param::unitLock], 0);
         }
     }
 }
@@ -180,7 +187,7 @@ TEST (Settings, CopiedOnceFromTheSecondFolder)
     RackModel model;
     readInto (model, data, second);
 
-    EXPECT_EQ (model.savedMacAddress[4], macB);
+    EXPECT_EQ (model.savedMacAddress (4), macB);
     EXPECT_EQ (asString (bytesOfFile (settingsFileIn (data))), asString (secondBytes));
     EXPECT_TRUE (settingsFileIn (second).existsAsFile());
 
@@ -188,7 +195,7 @@ TEST (Settings, CopiedOnceFromTheSecondFolder)
     writeSettingsXml (settingsFileIn (second), "<VALUE name=\"Mac4\" val=\"" + macA + "\"/>\r\n");
     RackModel later;
     readInto (later, data, second);
-    EXPECT_EQ (later.savedMacAddress[4], macB);
+    EXPECT_EQ (later.savedMacAddress (4), macB);
 }
 
 TEST (Settings, CopyReplacesAnEmptyFolderStandingAtTheTarget)
@@ -203,7 +210,7 @@ TEST (Settings, CopyReplacesAnEmptyFolderStandingAtTheTarget)
     readInto (model, data, second);
 
     EXPECT_TRUE (settingsFileIn (data).existsAsFile());
-    EXPECT_EQ (model.racks[0].values[Param::unitLock], 1);
+    EXPECT_EQ (model.rack (0).values[Param::unitLock], 1);
 }
 
 TEST (Settings, FailedWriteIsReportedAndKeepsTheOldFile)
@@ -230,6 +237,9 @@ TEST (Settings, FailedWriteIsReportedAndKeepsTheOldFile)
         Settings::setUp (settings, temp.folder, temp / "none");
         Settings::read (settings, model);
 
+        if (! FileSizeLimit::available)
+            GTEST_SKIP() << FileSizeLimit::whyUnavailable;
+
         const FileSizeLimit limit (100);
         EXPECT_FALSE (Settings::write (settings, model));
         settings.closeFiles();   // must not try again through a writer that could leave half a file
@@ -247,7 +257,7 @@ TEST (Settings, ScaleIsSavedAtOnceBesideTheOtherKeys)
                                                "  <VALUE name=\"Lock0\" val=\"1\"/>\r\n");
 
     // No key yet: follow the desktop.
-    EXPECT_EQ (Settings::readScale (folder), WindowScale::Choice());
+    EXPECT_EQ (scaleIn (folder), WindowScale::Choice());
 
     {
         juce::ApplicationProperties settings;
@@ -255,11 +265,11 @@ TEST (Settings, ScaleIsSavedAtOnceBesideTheOtherKeys)
         ASSERT_TRUE (Settings::writeScale (settings, 150));
 
         // Saved before the settings object is closed, and the other keys are kept as they were.
-        EXPECT_EQ (Settings::readScale (folder), WindowScale::Choice (150));
+        EXPECT_EQ (scaleIn (folder), WindowScale::Choice (150));
         RackModel model;
         readInto (model, folder, temp / "second");
-        EXPECT_EQ (model.savedMacAddress[0], macA);
-        EXPECT_EQ (model.racks[0].values[Param::unitLock], 1);
+        EXPECT_EQ (model.savedMacAddress (0), macA);
+        EXPECT_EQ (model.rack (0).values[Param::unitLock], 1);
 
         // The exit's write keeps the scale.
         ASSERT_TRUE (Settings::write (settings, model));
@@ -278,5 +288,5 @@ TEST (Settings, ScaleIsSavedAtOnceBesideTheOtherKeys)
 
     // A damaged value follows the desktop.
     writeSettingsXml (settingsFileIn (folder), "  <VALUE name=\"Scale\" val=\"175\"/>\r\n");
-    EXPECT_EQ (Settings::readScale (folder), WindowScale::Choice());
+    EXPECT_EQ (scaleIn (folder), WindowScale::Choice());
 }

@@ -18,7 +18,7 @@ namespace
     // The model that knownStoreText describes.
     void fillKnownModel (RackModel& model)
     {
-        auto& a = model.racks[0];
+        auto& a = model.user().texts (0);
         a.macAddress = macA;
         a.channelLabel[0] = "Kick In";
         a.channelLabel[1] = "";
@@ -34,13 +34,13 @@ namespace
         };
 
         for (const auto& [parameter, value] : values)
-            a.values[parameter] = value;
+            model.reports (0).applyReported (parameter, value);
 
-        auto& b = model.racks[3];
+        auto& b = model.user().texts (3);
         b.macAddress = macB;
         b.channelLabel[7] = "Room L";
         b.channelNotes[2] = "far/left";
-        b.values[Param::micGain + 7] = 12;
+        model.reports (3).applyReported (Param::micGain + 7, 12);
     }
 
     std::string withCrLf (const char* text)
@@ -61,9 +61,9 @@ namespace
 
     bool anyChangeFlag (const RackModel& model)
     {
-        for (const auto& rack : model.changeFlags)
-            for (const auto& flag : rack)
-                if (flag != 0)
+        for (int r = 0; r < rackIndexCount; ++r)
+            for (int k = 0; k < rackIndexCount; ++k)
+                if (model.changeFlag (r, k) != 0)
                     return true;
 
         return false;
@@ -114,19 +114,19 @@ TEST (StoreFile, LoadsTheKnownStoreOntoTheSameRacksInOtherSlots)
     fillKnownModel (source);
 
     RackModel model;
-    model.racks[5].macAddress = macA;
-    model.racks[1].macAddress = macB;
-    model.selectedRack = 5;
+    model.user().texts (5).macAddress = macA;
+    model.user().texts (1).macAddress = macB;
+    model.user().selectRack (5);
     FieldRecorder fields;
 
     EXPECT_EQ (StoreFile::load (model, file, &fields), StoreFile::LoadResult::loaded);
 
     for (int c = 0; c < channelCount; ++c)
     {
-        EXPECT_EQ (model.racks[5].channelLabel[c], source.racks[0].channelLabel[c]);
-        EXPECT_EQ (model.racks[5].channelNotes[c], source.racks[0].channelNotes[c]);
-        EXPECT_EQ (model.racks[1].channelLabel[c], source.racks[3].channelLabel[c]);
-        EXPECT_EQ (model.racks[1].channelNotes[c], source.racks[3].channelNotes[c]);
+        EXPECT_EQ (model.rack (5).channelLabel[c], source.rack (0).channelLabel[c]);
+        EXPECT_EQ (model.rack (5).channelNotes[c], source.rack (0).channelNotes[c]);
+        EXPECT_EQ (model.rack (1).channelLabel[c], source.rack (3).channelLabel[c]);
+        EXPECT_EQ (model.rack (1).channelNotes[c], source.rack (3).channelNotes[c]);
     }
 
     // Values come back as stored: in range as they were, out of range as 0; rack-wide ones not at all.
@@ -138,17 +138,17 @@ TEST (StoreFile, LoadsTheKnownStoreOntoTheSameRacksInOtherSlots)
     };
 
     for (const auto& [parameter, value] : expectedA)
-        EXPECT_EQ (model.racks[5].values[parameter], value) << "parameter " << parameter;
+        EXPECT_EQ (model.rack (5).values[parameter], value) << "parameter " << parameter;
 
-    EXPECT_EQ (model.racks[1].values[Param::micGain + 7], 12);
+    EXPECT_EQ (model.rack (1).values[Param::micGain + 7], 12);
 
     // Every channel of both racks is marked for sending; the sections of empty slots applied nothing.
     for (int k = 0; k < channelCount; ++k)
     {
-        EXPECT_EQ (model.changeFlags[5][k], 1);
-        EXPECT_EQ (model.changeFlags[1][k], 1);
-        EXPECT_EQ (model.changeFlags[7][k], 0);
-        EXPECT_EQ (model.changeFlags[noRack][k], 0);
+        EXPECT_EQ (model.changeFlag (5, k), 1);
+        EXPECT_EQ (model.changeFlag (1, k), 1);
+        EXPECT_EQ (model.changeFlag (7, k), 0);
+        EXPECT_EQ (model.changeFlag (noRack, k), 0);
     }
 
     // Only the selected rack's texts reach the setup panel's fields.
@@ -176,36 +176,36 @@ TEST (StoreFile, EdgeCasesOfLoading)
 
     const Case cases[] = {
         { "all slots empty: loads and applies nothing",
-          [] (RackModel& m) { m.racks[0].macAddress = {}; m.racks[3].macAddress = {}; }, nullptr,
+          [] (RackModel& m) { m.user().texts (0).macAddress = {}; m.user().texts (3).macAddress = {}; }, nullptr,
           Macs { macA, macB }, 0, Result::loaded,
           [] (const RackModel& m)
           {
               EXPECT_FALSE (anyChangeFlag (m));
               for (int s = 0; s < rackIndexCount; ++s)
-                  EXPECT_EQ (m.racks[s].values[Param::micGain + 2], 0);
-              EXPECT_EQ (m.racks[0].channelLabel[0], "Channel 1");
+                  EXPECT_EQ (m.rack (s).values[Param::micGain + 2], 0);
+              EXPECT_EQ (m.rack (0).channelLabel[0], "Channel 1");
           } },
 
         { "MAC in upper case is not matched: no texts, values to the highest empty slot",
           nullptr, nullptr, Macs { macA, macB.toUpperCase() }, 0, Result::loaded,
           [] (const RackModel& m)
           {
-              EXPECT_EQ (m.racks[1].channelLabel[7], "Channel 8");
-              EXPECT_EQ (m.racks[1].values[Param::micGain + 7], 0);
-              EXPECT_EQ (m.racks[7].values[Param::micGain + 7], 12);
-              EXPECT_EQ (m.racks[7].channelLabel[7], "Channel 8");
-              EXPECT_EQ (m.racks[0].channelLabel[0], "Kick In");
-              EXPECT_EQ (m.racks[0].values[Param::micGain + 2], 50);
+              EXPECT_EQ (m.rack (1).channelLabel[7], "Channel 8");
+              EXPECT_EQ (m.rack (1).values[Param::micGain + 7], 0);
+              EXPECT_EQ (m.rack (7).values[Param::micGain + 7], 12);
+              EXPECT_EQ (m.rack (7).channelLabel[7], "Channel 8");
+              EXPECT_EQ (m.rack (0).channelLabel[0], "Kick In");
+              EXPECT_EQ (m.rack (0).values[Param::micGain + 2], 50);
           } },
 
         { "unmatched MAC with every slot taken: values to the spare record",
           nullptr, nullptr, Macs { macA, macB.toUpperCase(), "s2", "s3", "s4", "s5", "s6", "s7" }, 0, Result::loaded,
           [] (const RackModel& m)
           {
-              EXPECT_EQ (m.racks[noRack].values[Param::micGain + 7], 12);
-              EXPECT_EQ (m.racks[noRack].channelLabel[7], "");
+              EXPECT_EQ (m.rack (noRack).values[Param::micGain + 7], 12);
+              EXPECT_EQ (m.rack (noRack).channelLabel[7], "");
               for (int s = 1; s < rackSlotCount; ++s)
-                  EXPECT_EQ (m.racks[s].values[Param::micGain + 7], 0);
+                  EXPECT_EQ (m.rack (s).values[Param::micGain + 7], 0);
           } },
 
         { "one-digit value: that value is skipped, the following ones read at their places",
@@ -213,19 +213,19 @@ TEST (StoreFile, EdgeCasesOfLoading)
           Macs { macA }, 0, Result::loaded,
           [] (const RackModel& m)
           {
-              EXPECT_EQ (m.racks[0].values[Param::micGain + 0], 33);   // kept: 54 is out of range
-              EXPECT_EQ (m.racks[0].values[Param::micGain + 2], 50);
-              EXPECT_EQ (m.racks[0].values[Param::micGain + 3], 5);
+              EXPECT_EQ (m.rack (0).values[Param::micGain + 0], 33);   // kept: 54 is out of range
+              EXPECT_EQ (m.rack (0).values[Param::micGain + 2], 50);
+              EXPECT_EQ (m.rack (0).values[Param::micGain + 3], 5);
           } },
 
         { "no rack selected: texts of matched racks stored, no values",
           nullptr, nullptr, Macs { macA, macB }, noRack, Result::loaded,
           [] (const RackModel& m)
           {
-              EXPECT_EQ (m.racks[0].channelLabel[0], "Kick In");
-              EXPECT_EQ (m.racks[1].channelNotes[2], "far/left");
-              EXPECT_EQ (m.racks[0].values[Param::micGain + 2], 0);
-              EXPECT_EQ (m.racks[0].values[Param::micGain + 0], 33);
+              EXPECT_EQ (m.rack (0).channelLabel[0], "Kick In");
+              EXPECT_EQ (m.rack (1).channelNotes[2], "far/left");
+              EXPECT_EQ (m.rack (0).values[Param::micGain + 2], 0);
+              EXPECT_EQ (m.rack (0).values[Param::micGain + 0], 33);
               EXPECT_FALSE (anyChangeFlag (m));
           } },
 
@@ -234,23 +234,23 @@ TEST (StoreFile, EdgeCasesOfLoading)
           Macs { macA, macB }, 0, Result::notLoaded,
           [] (const RackModel& m)
           {
-              EXPECT_EQ (m.racks[0].channelLabel[0], "Kick In");
-              EXPECT_EQ (m.racks[0].values[Param::micGain + 2], 50);
-              EXPECT_EQ (m.racks[1].values[Param::micGain + 7], 12);
+              EXPECT_EQ (m.rack (0).channelLabel[0], "Kick In");
+              EXPECT_EQ (m.rack (0).values[Param::micGain + 2], 50);
+              EXPECT_EQ (m.rack (1).values[Param::micGain + 7], 12);
           } },
 
         { "empty label reads back as empty",
           nullptr, nullptr, Macs { macA }, 0, Result::loaded,
-          [] (const RackModel& m) { EXPECT_EQ (m.racks[0].channelLabel[1], ""); } },
+          [] (const RackModel& m) { EXPECT_EQ (m.rack (0).channelLabel[1], ""); } },
 
         { "two sections with one MAC: both go to the same slot, the later wins",
-          [] (RackModel& m) { m.racks[3].macAddress = macA; }, nullptr, Macs { macA }, 0, Result::loaded,
+          [] (RackModel& m) { m.user().texts (3).macAddress = macA; }, nullptr, Macs { macA }, 0, Result::loaded,
           [] (const RackModel& m)
           {
-              EXPECT_EQ (m.racks[0].channelLabel[0], "Channel 1");
-              EXPECT_EQ (m.racks[0].channelLabel[7], "Room L");
-              EXPECT_EQ (m.racks[0].values[Param::micGain + 2], 0);
-              EXPECT_EQ (m.racks[0].values[Param::micGain + 7], 12);
+              EXPECT_EQ (m.rack (0).channelLabel[0], "Channel 1");
+              EXPECT_EQ (m.rack (0).channelLabel[7], "Room L");
+              EXPECT_EQ (m.rack (0).values[Param::micGain + 2], 0);
+              EXPECT_EQ (m.rack (0).values[Param::micGain + 7], 12);
           } },
 
         { "header missing: nothing applied",
@@ -258,23 +258,23 @@ TEST (StoreFile, EdgeCasesOfLoading)
           Macs { macA }, 0, Result::notLoaded,
           [] (const RackModel& m)
           {
-              EXPECT_EQ (m.racks[0].channelLabel[0], "Channel 1");
+              EXPECT_EQ (m.rack (0).channelLabel[0], "Channel 1");
               EXPECT_FALSE (anyChangeFlag (m));
           } },
 
         { "header anywhere and without its blank",
           nullptr, [] (juce::String t) { return "first line\r\n" + t.replace ("ZAR store format 1.1 \r\n", "\r\n") + "ZAR store format 1.1"; },
           Macs { macA }, 0, Result::loaded,
-          [] (const RackModel& m) { EXPECT_EQ (m.racks[0].values[Param::micGain + 2], 50); } },
+          [] (const RackModel& m) { EXPECT_EQ (m.rack (0).values[Param::micGain + 2], 50); } },
 
         { "data key missing: fails after that section's texts",
           nullptr, [] (juce::String t) { return t.replace ("Rack 0 Data ", "Rack 0 Dat "); },
           Macs { macA, macB }, 0, Result::notLoaded,
           [] (const RackModel& m)
           {
-              EXPECT_EQ (m.racks[0].channelLabel[0], "Kick In");
-              EXPECT_EQ (m.racks[0].values[Param::micGain + 2], 0);
-              EXPECT_EQ (m.racks[1].channelLabel[7], "Channel 8");
+              EXPECT_EQ (m.rack (0).channelLabel[0], "Kick In");
+              EXPECT_EQ (m.rack (0).values[Param::micGain + 2], 0);
+              EXPECT_EQ (m.rack (1).channelLabel[7], "Channel 8");
           } },
 
         { "record without its end marker: the label keeps its text",
@@ -282,8 +282,8 @@ TEST (StoreFile, EdgeCasesOfLoading)
           Macs { macA }, 0, Result::loaded,
           [] (const RackModel& m)
           {
-              EXPECT_EQ (m.racks[0].channelLabel[0], "Channel 1");
-              EXPECT_EQ (m.racks[0].channelNotes[0], "Beta 91 (inside)");
+              EXPECT_EQ (m.rack (0).channelLabel[0], "Channel 1");
+              EXPECT_EQ (m.rack (0).channelNotes[0], "Beta 91 (inside)");
           } },
 
         { "end marker only before the record: the label runs to the end of the text",
@@ -291,20 +291,20 @@ TEST (StoreFile, EdgeCasesOfLoading)
           Macs { macA }, 0, Result::loaded,
           [] (const RackModel& m)
           {
-              EXPECT_TRUE (m.racks[0].channelLabel[0].startsWith ("Kick In\r\nRack 0 <#Notes 0 Begin#>"));
-              EXPECT_TRUE (m.racks[0].channelLabel[0].contains ("\r\nRack 7 Data "));
-              EXPECT_TRUE (m.racks[0].channelLabel[0].endsWith ("00 \r\n"));
+              EXPECT_TRUE (m.rack (0).channelLabel[0].startsWith ("Kick In\r\nRack 0 <#Notes 0 Begin#>"));
+              EXPECT_TRUE (m.rack (0).channelLabel[0].contains ("\r\nRack 7 Data "));
+              EXPECT_TRUE (m.rack (0).channelLabel[0].endsWith ("00 \r\n"));
           } },
 
         { "data line cut short: missing values count as code 0 and are skipped",
-          [] (RackModel& m) { m.racks[7].macAddress = macC; },
+          [] (RackModel& m) { m.user().texts (7).macAddress = macC; },
           [] (juce::String t) { return t.upToFirstOccurrenceOf ("Rack 7 Data ", true, false) + "01 01"; },
           Macs { "", "", "", "", "", "", "", macC }, 7, Result::loaded,
           [] (const RackModel& m)
           {
-              EXPECT_EQ (m.racks[7].values[Param::micGain + 0], 1);
-              EXPECT_EQ (m.racks[7].values[Param::micGain + 1], 1);
-              EXPECT_EQ (m.changeFlags[7][2], 0);
+              EXPECT_EQ (m.rack (7).values[Param::micGain + 0], 1);
+              EXPECT_EQ (m.rack (7).values[Param::micGain + 1], 1);
+              EXPECT_EQ (m.changeFlag (7, 2), 0);
           } },
     };
 
@@ -326,10 +326,10 @@ TEST (StoreFile, EdgeCasesOfLoading)
         RackModel model;
 
         for (int s = 0; s < rackSlotCount; ++s)
-            model.racks[s].macAddress = testCase.macs[(size_t) s];
+            model.user().texts (s).macAddress = testCase.macs[(size_t) s];
 
-        model.racks[0].values[Param::micGain + 0] = 33;
-        model.selectedRack = testCase.selected;
+        model.reports (0).applyReported (Param::micGain + 0, 33);
+        model.user().selectRack (testCase.selected);
 
         EXPECT_EQ (StoreFile::loadText (model, text, nullptr), testCase.result);
         testCase.check (model);
@@ -340,7 +340,7 @@ TEST (StoreFile, UnreadableOrMissingFileDoesNotLoad)
 {
     TemporaryFolder temp;
     RackModel model;
-    model.selectedRack = 0;
+    model.user().selectRack (0);
 
     EXPECT_EQ (StoreFile::load (model, temp / "missing.bin", nullptr), StoreFile::LoadResult::notLoaded);
     EXPECT_EQ (StoreFile::load (model, temp.folder, nullptr), StoreFile::LoadResult::notLoaded);
@@ -360,6 +360,9 @@ TEST (StoreFile, FailedSaveIsReportedAndKeepsTheOldFile)
     // A full disk while writing (simulated by a file size limit): the old store stays as it was.
     const auto file = temp / "Store.bin";
     file.replaceWithText ("the previous store");
+
+    if (! FileSizeLimit::available)
+        GTEST_SKIP() << FileSizeLimit::whyUnavailable;
 
     {
         const FileSizeLimit limit (1000);

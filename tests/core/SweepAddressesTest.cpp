@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
+#if JUCE_LINUX
+ #include <sched.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -51,6 +53,9 @@ TEST (SweepAddresses, ProviderGivesTheGivenListUnfiltered)
 // 198.18.0.0/15, no route out, gone when the thread that made it ends. Nothing is sent.
 TEST (SweepAddresses, HostAddressesInsideANetworkNamespace)
 {
+   #if ! JUCE_LINUX
+    GTEST_SKIP() << "network namespaces are Linux's; the platform tests check the host's addresses here";
+   #else
     Texts listed;
     std::string skipReason;
 
@@ -85,4 +90,5 @@ TEST (SweepAddresses, HostAddressesInsideANetworkNamespace)
         GTEST_SKIP() << skipReason;
 
     EXPECT_EQ (listed, (Texts { "198.18.7.1", "198.18.9.5" }));
+   #endif
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Waits.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -29,22 +31,6 @@ Type* findChild (juce::Component& parent, const juce::String& name, size_t index
 {
     const auto found = findAllChildren<Type> (parent, name);
     return index < found.size() ? found[index] : nullptr;
-}
-
-// Lets the message loop run until the condition holds or the deadline passes; returns the condition.
-template <typename Condition>
-bool runLoopUntil (Condition condition, int deadlineMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) deadlineMs;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    return condition();
-}
-
-// Lets the message loop run for a while (for "nothing happens" checks, never as an assertion of time).
-inline void runLoopFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
 // Mouse events in the middle of a component, as the framework's mouse dispatch delivers them.

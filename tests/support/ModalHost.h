@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ComponentSearch.h"
+#include "support/Waits.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,10 +27,10 @@ public:
         removeAllChildren();
     }
 
-    // Lets the message loop run until the modal state has ended (at most the deadline).
-    std::optional<int> waitForResult (int deadlineMs = 5000)
+    // Lets the message loop run until the modal state has ended.
+    std::optional<int> waitForResult()
     {
-        runLoopUntil ([this] { return result.has_value(); }, deadlineMs);
+        runLoopUntil ([this] { return result.has_value(); });
         return result;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/RackModel.h"
+#include "support/ModelSteps.h"
 #include "support/RepaintCounter.h"
 
 #include <gtest/gtest.h>
@@ -15,33 +16,37 @@ struct PanelFixture : ::testing::Test
     PanelFixture()
     {
         panel.setBounds (0, 0, width, 217);
-        model.selectedRack = 0;
+        model.user().selectRack (0);
         tick();
     }
 
     void tick() { panel.timerCallback (Panel::refreshTimer); }
 
-    int value (int parameter, int rack = 0) const { return model.racks[rack].values[parameter]; }
-    void setValue (int parameter, int newValue, int rack = 0) { model.racks[rack].values[parameter] = newValue; }
-    bool flagged (int flagSlot, int rack = 0) const { return model.changeFlags[rack][flagSlot] != 0; }
+    int value (int parameter, int rack = 0) const { return model.rack (rack).values[parameter]; }
+    // The rack's value as a report brings it, once the worker has sent what was pending.
+    void setValue (int parameter, int newValue, int rack = 0)
+    {
+        ModelSteps::sendPendingChanges (model, rack);
+        model.reports (rack).applyReported (parameter, newValue);
+    }
+    bool flagged (int flagSlot, int rack = 0) const { return model.changeFlag (rack, flagSlot) != 0; }
 
     void clearFlags()
     {
-        for (auto& rack : model.changeFlags)
-            for (auto& flag : rack)
-                flag = 0;
+        for (int r = 0; r < rackIndexCount; ++r)
+            ModelSteps::sendPendingChanges (model, r);
     }
 
     bool anyValueOrFlagSet() const
     {
         for (int r = 0; r < rackIndexCount; ++r)
         {
-            for (const auto& v : model.racks[r].values)
+            for (const auto& v : model.rack (r).values)
                 if (v != 0)
                     return true;
 
-            for (const auto& flag : model.changeFlags[r])
-                if (flag != 0)
+            for (int k = 0; k < rackIndexCount; ++k)
+                if (model.changeFlag (r, k) != 0)
                     return true;
         }
 

@@ -1,42 +1,17 @@
 #pragma once
 
-// Runs build/bin/rack-emulator for a test or benchmark and reads its JSON-lines log. POSIX only, like
-// the configurations that run the core tests.
+// Runs build/bin/rack-emulator for a test or benchmark and reads its JSON-lines log.
+
+#include "support/ChildProgram.h"
 
 #include <juce_core/juce_core.h>
 
 #include <chrono>
-#include <string>
 #include <thread>
 #include <vector>
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 namespace testsupport
 {
-    // Polls a condition every few milliseconds until it holds or the deadline passes.
-    template <typename Condition>
-    bool waitUntil (Condition&& condition, int timeoutMs = 10000)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-
-        while (! condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-
-        return true;
-    }
-
     // Seconds since the Unix epoch, comparable with the emulator's log times.
     inline double wallClockSeconds()
     {
@@ -118,12 +93,12 @@ namespace testsupport
                           .getNonexistentChildFile ("rack-emulator", ".log", false);
 
             juce::StringArray all;
-            all.add (binDirectory().getChildFile ("rack-emulator").getFullPathName());
+            all.add (binDirectory().getChildFile (programName).getFullPathName());
             all.add ("--log");
             all.add (logFile.getFullPathName());
             all.addArray (arguments);
 
-            if (! spawn (all))
+            if (! program.start (all, failure))
                 return false;
 
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
@@ -133,7 +108,7 @@ namespace testsupport
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (
                                       deadline - std::chrono::steady_clock::now()).count();
 
-                if (left <= 0 || ! readOutput ((int) left))
+                if (left <= 0 || ! program.readOutput (output, (int) left))
                 {
                     failure = "rack-emulator did not get ready: " + output;
                     stop();
@@ -144,39 +119,8 @@ namespace testsupport
             return true;
         }
 
-        // Asks the emulator to stop and waits for it; returns its exit status (0 for a clean stop).
-        int stop()
-        {
-            if (pid <= 0)
-                return exitStatus;
-
-            ::kill (pid, SIGTERM);
-            int status = 0;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-
-            while (::waitpid (pid, &status, WNOHANG) == 0)
-            {
-                if (std::chrono::steady_clock::now() > deadline)
-                {
-                    ::kill (pid, SIGKILL);
-                    ::waitpid (pid, &status, 0);
-                    break;
-                }
-
-                if (! readOutput (10))
-                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
-
-            while (readOutput (0))
-            {
-            }
-
-            ::close (outputPipe);
-            outputPipe = -1;
-            pid = -1;
-            exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-            return exitStatus;
-        }
+        // Stops the emulator and waits for it; returns its exit status (0 for a clean stop).
+        int stop() { return program.stop (output); }
 
         std::vector<LogLine> log() const { return parseLog (logFile.loadFileAsString()); }
 
@@ -190,72 +134,20 @@ namespace testsupport
             return result;
         }
 
-        // The emulator's process id while it runs, else -1.
-        pid_t processId() const { return pid; }
+        // The emulator's process id while it runs.
+        ProcessId processId() const { return program.processId(); }
 
         juce::File logFile;
         juce::String output;  // everything the emulator printed (stdout and stderr)
         juce::String failure;
 
     private:
-        bool spawn (const juce::StringArray& arguments)
-        {
-            int fds[2];
-            if (::pipe (fds) != 0)
-                return false;
+       #if JUCE_WINDOWS
+        static constexpr const char* programName = "rack-emulator.exe";
+       #else
+        static constexpr const char* programName = "rack-emulator";
+       #endif
 
-            std::vector<std::string> texts;
-            for (auto& a : arguments)
-                texts.push_back (a.toStdString());
-
-            std::vector<char*> argv;
-            for (auto& t : texts)
-                argv.push_back (t.data());
-            argv.push_back (nullptr);
-
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init (&actions);
-            posix_spawn_file_actions_adddup2 (&actions, fds[1], 1);
-            posix_spawn_file_actions_adddup2 (&actions, fds[1], 2);
-            posix_spawn_file_actions_addclose (&actions, fds[0]);
-
-            const int result = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
-            posix_spawn_file_actions_destroy (&actions);
-            ::close (fds[1]);
-
-            if (result != 0)
-            {
-                ::close (fds[0]);
-                pid = -1;
-                failure = "cannot start " + arguments[0];
-                return false;
-            }
-
-            outputPipe = fds[0];
-            return true;
-        }
-
-        // Reads what arrives within the time-out; false when nothing did or the output has ended.
-        bool readOutput (int timeoutMs)
-        {
-            if (outputPipe < 0)
-                return false;
-
-            pollfd p { outputPipe, POLLIN, 0 };
-            if (::poll (&p, 1, timeoutMs) <= 0)
-                return false;
-
-            char buffer[4096];
-            const auto n = ::read (outputPipe, buffer, sizeof (buffer));
-            if (n <= 0)
-                return false;
-
-            output += juce::String::fromUTF8 (buffer, (int) n);
-            return true;
-        }
-
-        pid_t pid = -1;
-        int outputPipe = -1;
-        int exitStatus = -1;
+        ChildProgram program;
     };
 }

@@ -31,10 +31,10 @@ inline NetworkDiscovery::Settings sweepNothing()
     return settings;
 }
 
-// Places of the setup panel for tests without racks: no sweep, and the test process's own data folder.
-inline SetupPanel::Places placesWithoutRacks()
+// Places of a rack session for tests without racks: no sweep, and the test process's own data folder.
+inline RackSession::Places placesWithoutRacks()
 {
-    SetupPanel::Places places;
+    RackSession::Places places;
     places.discovery = sweepNothing();
     return places;
 }

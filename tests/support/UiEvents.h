@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <optional>
 
 namespace UiEvents
@@ -49,22 +48,6 @@ namespace UiEvents
     {
         press (target, position);
         release (target, position);
-    }
-
-    // Runs the message loop in short slices until the condition holds or the deadline passes.
-    inline bool runUntil (std::function<bool()> condition, int deadlineMs = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) deadlineMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-
-        return true;
     }
 
     // Holds a modifier state for the framework's "current modifiers" while in scope.

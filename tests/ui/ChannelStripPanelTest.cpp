@@ -1,5 +1,6 @@
 #include "support/PanelFixture.h"
 #include "support/UiEvents.h"
+#include "support/Waits.h"
 #include "ui/ChannelStripPanel.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ namespace
         {
             auto& b = button (channel, inputButton);
             UiEvents::press (b);
-            const auto acted = UiEvents::runUntil ([this, channel] { return model.holdConsumed[channel] != 0; });
+            const auto acted = runLoopUntil ([this, channel] { return model.holdConsumed (channel); });
             UiEvents::release (b);
             return acted;
         }
@@ -94,7 +95,7 @@ TEST_F (ChannelStripPanelTest, BuildsEveryControlAtItsPlace)
 
 TEST_F (ChannelStripPanelTest, WithoutARackNothingIsEditedAndKnobsSnapBack)
 {
-    model.selectedRack = noRack;
+    model.user().selectRack (noRack);
     tick();
 
     for (int i = 0; i < channelCount * ChannelStripPanel::buttonsPerChannel; ++i)
@@ -121,8 +122,8 @@ TEST_F (ChannelStripPanelTest, WithoutARackNothingIsEditedAndKnobsSnapBack)
     }
 
     // Selecting a rack (which always asks for a full redraw) shows the rows and readouts again.
-    model.selectedRack = 0;
-    model.channelPanelRefresh = 1;
+    model.user().selectRack (0);
+    model.user().requestPanelRefresh();
     tick();
     EXPECT_TRUE (panel.getReadout (0).isVisible());
     EXPECT_TRUE (panel.getInputRow (0).isVisible());
@@ -209,7 +210,7 @@ TEST_F (ChannelStripPanelTest, ShortPressStepsTheInputAndLongPressTogglesThePhas
         ASSERT_TRUE (longPress (c));
         EXPECT_EQ (value (Param::phase + c), phase);
         EXPECT_EQ (value (Param::inputSelect + c), 0) << "the release after a long press does not step the input";
-        EXPECT_EQ (model.holdConsumed[c], 0);
+        EXPECT_EQ (model.holdConsumed (c), 0);
         EXPECT_TRUE (flagged (c));
     }
 
@@ -228,14 +229,14 @@ TEST_F (ChannelStripPanelTest, ALongPressWithoutARackDoesNotSwallowTheNextClick)
 {
     const int c = 1;
     auto& b = button (c, inputButton);
-    model.selectedRack = noRack;
+    model.user().selectRack (noRack);
 
     // Held while no rack is selected: the press acts on nothing and its release is refused.
     UiEvents::press (b);
-    ASSERT_TRUE (UiEvents::runUntil ([this, c] { return model.holdConsumed[c] != 0; }));
+    ASSERT_TRUE (runLoopUntil ([this, c] { return model.holdConsumed (c); }));
     UiEvents::release (b);
 
-    model.selectedRack = 0;
+    model.user().selectRack (0);
     UiEvents::click (b);
     EXPECT_EQ (value (Param::inputSelect + c), 1);
 }
@@ -340,7 +341,7 @@ TEST_F (ChannelStripPanelTest, LampsAndConnectorsFollowTheModel)
     const std::uint8_t leds[] = { 0, 1, 2, 127, 128, 255, 1, 2 };
 
     for (int c = 0; c < channelCount; ++c)
-        model.signalLeds[0][c] = leds[c];
+        model.reports (0).setSignalLed (c, leds[c]);
 
     tick();
 
@@ -421,7 +422,7 @@ TEST_F (ChannelStripPanelTest, AnIdleTickRepaintsNothing)
         setValue (Param::inputSelect + c, c % 3);
         setValue (Param::micGain + c, 5 * c);
         setValue (Param::front + c, c % 2);
-        model.signalLeds[0][c] = (std::uint8_t) (c % 3);
+        model.reports (0).setSignalLed (c, (std::uint8_t) (c % 3));
     }
 
     tick();
@@ -433,7 +434,7 @@ TEST_F (ChannelStripPanelTest, AnIdleTickRepaintsNothing)
     EXPECT_EQ (repaints.count(), 0);
 
     // One changed lamp repaints that lamp alone.
-    model.signalLeds[0][4] = 2;
+    model.reports (0).setSignalLed (4, 2);
     tick();
     EXPECT_EQ (repaints.count(), 1);
 
@@ -453,11 +454,11 @@ TEST_F (ChannelStripPanelTest, ANewSelectionRedrawsEverythingFromThatRack)
     setValue (Param::diGain + 0, 15, 3);
     setValue (Param::pad + 0, 1, 3);
 
-    model.selectedRack = 3;
-    model.channelPanelRefresh = 1;
+    model.user().selectRack (3);
+    model.user().requestPanelRefresh();
     tick();
 
-    EXPECT_EQ (model.channelPanelRefresh, 0);
+    EXPECT_FALSE (model.panelRefreshRequested());
     EXPECT_EQ (visibleKind (0), 2);
     EXPECT_DOUBLE_EQ (knob (2, 0).getValue(), 0.5);
     EXPECT_TRUE (button (0, padButton).getToggleState());
@@ -471,7 +472,7 @@ TEST_F (ChannelStripPanelTest, RefreshRunsOnItsTimerWhileVisible)
 
     setValue (Param::lineGain + 1, 40);
     setValue (Param::inputSelect + 1, 1);
-    EXPECT_TRUE (UiEvents::runUntil ([this] { return knob (1, 1).isVisible() && knob (1, 1).getValue() == 1.0; }));
+    EXPECT_TRUE (runLoopUntil ([this] { return knob (1, 1).isVisible() && knob (1, 1).getValue() == 1.0; }));
 
     panel.setVisible (false);
     EXPECT_FALSE (panel.isTimerRunning (ChannelStripPanel::refreshTimer));

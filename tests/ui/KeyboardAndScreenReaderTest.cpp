@@ -5,6 +5,7 @@
 #include "ui/MainScreen.h"
 
 #include "support/ComponentSearch.h"
+#include "support/ModelSteps.h"
 #include "support/HeadlessWindow.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDataFolder.h"
@@ -73,27 +74,34 @@ namespace
 
             // Two racks found and shown on rack buttons 1 and 2; the first selected, with channel 3 on
             // the mic input at 42 dB with phantom power, a signal on it, and a 48 kHz sample rate.
-            model.rackCount = 2;
+            auto user = model.user();
+            user.setRackCount (2);
             for (int n = 0; n < 2; ++n)
             {
-                model.entryOfButton[n] = n;
-                model.slotOfEntry[n] = n;
+                user.setButtonEntry (n, n);
+                user.setSlotOfEntry (n, n);
             }
-            model.racks[0].deviceName = "Stage Left 01";
-            model.racks[1].deviceName = "Stage Right 02";
+            user.texts (0).deviceName = "Stage Left 01";
+            user.texts (1).deviceName = "Stage Right 02";
             report (Param::micGain + 2, 22);
             report (Param::phantom + 2, 1);
             report (Param::sampleRate, 2);
-            model.signalLeds[0][2] = 1;
-            model.selectedRack = 0;
+            model.reports (0).setSignalLed (2, 1);
+            user.selectRack (0);
 
             EXPECT_TRUE (runLoopUntil ([this] { return rackButton (1).isVisible(); }));
             tick();
             screen.grabKeyboardFocus();
         }
 
-        // A value as the rack reports it.
-        void report (int parameter, int value, int rack = 0) { model.racks[rack].values[parameter] = value; }
+        // A value as the rack reports it, once the rack's worker has sent what was pending.
+        void report (int parameter, int value, int rack = 0)
+        {
+            ModelSteps::sendPendingChanges (model, rack);
+            model.reports (rack).applyReported (parameter, value);
+        }
+
+        int value (int parameter, int rack = 0) const { return model.rack (rack).values[parameter]; }
 
         void tick()
         {
@@ -148,10 +156,19 @@ namespace
 
         ButtonLit& channelButton (int channel, int j) { return screen.getChannelPanel().getButton (6 * channel + j); }
 
+        // The session's workers never start: the slots' lamps stay as the test sets them.
+        static RackSession::Places placesWithIdleWorkers()
+        {
+            auto places = placesWithoutRacks();
+            places.workerStartDelayMs = 3600 * 1000;
+            return places;
+        }
+
         RecordingPresenter presenter;
         const juce::File dataFolder = emptyDataFolder();
-        MainScreen screen { placesWithoutRacks() };
-        RackModel& model = screen.getModel();
+        RackSession session { placesWithIdleWorkers() };
+        MainScreen screen { session };
+        RackModel& model = session.model();
         HeadlessWindow window { screen };
     };
 }
@@ -276,7 +293,7 @@ TEST_F (KeyboardAndScreenReader, ValuesAndTitlesFollowTheRacksReports)
     report (Param::phase + 2, 1);
     report (Param::phantom + 2, 0);
     report (Param::sampleRate, 6);
-    model.signalLeds[0][2] = 2;
+    model.reports (0).setSignalLed (2, 2);
     tick();
 
     EXPECT_EQ (spokenFor (knob).value, "50 dB, mic input");
@@ -291,8 +308,7 @@ TEST_F (KeyboardAndScreenReader, ValuesAndTitlesFollowTheRacksReports)
     EXPECT_EQ (spokenFor (screen.getChannelPanel().getKnob (16 + 2)).value, "30 dB, DI input");
 
     // Another rack selected: the knobs carry its name.
-    model.selectedRack = 1;
-    model.channelPanelRefresh = 1;
+    model.user().selectRack (1);
     tick();
     EXPECT_EQ (spokenFor (screen.getChannelPanel().getKnob (5)).title, "Stage Right 02, channel 6, gain");
 }
@@ -303,32 +319,32 @@ TEST_F (KeyboardAndScreenReader, SpaceAndReturnPressButtonsAndArrowsTurnKnobs)
     focusOn (pad);
 
     window.press (space);
-    EXPECT_TRUE (runLoopUntil ([this] { return model.racks[0].values[Param::pad + 2] == 1; }));
+    EXPECT_TRUE (runLoopUntil ([this] { return value (Param::pad + 2) == 1; }));
 
     window.press (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (runLoopUntil ([this] { return model.racks[0].values[Param::pad + 2] == 0; }));
+    EXPECT_TRUE (runLoopUntil ([this] { return value (Param::pad + 2) == 0; }));
 
     // The input button: a press steps the input, Shift+Space turns the phase over instead.
     auto& input = channelButton (2, 3);
     focusOn (input);
     window.press (space);
-    EXPECT_TRUE (runLoopUntil ([this] { return model.racks[0].values[Param::inputSelect + 2] == 1; }));
-    EXPECT_EQ (model.racks[0].values[Param::phantom + 2], 0) << "the line input switches phantom power off";
+    EXPECT_TRUE (runLoopUntil ([this] { return value (Param::inputSelect + 2) == 1; }));
+    EXPECT_EQ (value (Param::phantom + 2), 0) << "the line input switches phantom power off";
 
     window.press (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0));
-    EXPECT_EQ (model.racks[0].values[Param::phase + 2], 1);
-    EXPECT_EQ (model.racks[0].values[Param::inputSelect + 2], 1);
-    runLoopFor (ChannelStripPanel::longPressMs + 100);
-    EXPECT_EQ (model.racks[0].values[Param::phase + 2], 1) << "no long press follows";
+    EXPECT_EQ (value (Param::phase + 2), 1);
+    EXPECT_EQ (value (Param::inputSelect + 2), 1);
+    runLoopFor (std::chrono::milliseconds (ChannelStripPanel::longPressMs + 100));
+    EXPECT_EQ (value (Param::phase + 2), 1) << "no long press follows";
 
     // A knob turns by a step with Page Up (the line knob, shown now).
     tick();
     auto& lineKnob = screen.getChannelPanel().getKnob (8 + 2);
     focusOn (lineKnob);
-    const int before = model.racks[0].values[Param::lineGain + 2];
+    const int before = value (Param::lineGain + 2);
     lineKnob.setKeyHeldQuery ([] (const juce::KeyPress&) { return true; });
     window.press (juce::KeyPress (juce::KeyPress::pageUpKey));
-    EXPECT_EQ (model.racks[0].values[Param::lineGain + 2], before + 1);
+    EXPECT_EQ (value (Param::lineGain + 2), before + 1);
 }
 
 TEST_F (KeyboardAndScreenReader, ShortcutsSaveLoadAndChooseARackWhereverTheFocusIs)
@@ -336,13 +352,13 @@ TEST_F (KeyboardAndScreenReader, ShortcutsSaveLoadAndChooseARackWhereverTheFocus
     focusOn (*findChild<juce::Label> (screen.getSetupPanel(), "newChName 4"));
 
     EXPECT_TRUE (window.press (command ('2')));
-    EXPECT_EQ ((int) model.selectedRack, 1);
+    EXPECT_EQ (model.selectedRack(), 1);
     EXPECT_TRUE (window.press (command ('1')));
-    EXPECT_EQ ((int) model.selectedRack, 0);
+    EXPECT_EQ (model.selectedRack(), 0);
 
     // A rack button with no rack behind it changes nothing.
     EXPECT_TRUE (window.press (command ('8')));
-    EXPECT_EQ ((int) model.selectedRack, 0);
+    EXPECT_EQ (model.selectedRack(), 0);
     EXPECT_FALSE (window.press (command ('9')));
 
     screen.grabKeyboardFocus();

@@ -1,6 +1,7 @@
 #include "ui/MainScreen.h"
 #include "support/RackEmulator.h"
 #include "support/TestDataFolder.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -16,34 +17,31 @@ TEST (MainScreen, ConnectsEightRacksAndClosesWithinThreeSeconds)
         arguments.addArray ({ "--rack", "127.0.0." + juce::String (51 + s) });
     ASSERT_TRUE (emulator.start (arguments)) << emulator.failure;
 
-    // The setup panel sweeps nothing; its timers do not run while this test waits.
-    auto screen = std::make_unique<MainScreen> (placesWithoutRacks());
-    auto& model = screen->getModel();
+    // The session sweeps nothing; its timers do not run while this test waits.
+    auto session = std::make_unique<RackSession> (placesWithoutRacks());
+    auto screen = std::make_unique<MainScreen> (*session);
+    auto& model = session->model();
 
     for (int s = 0; s < rackSlotCount; ++s)
-    {
-        model.slotOfEntry[s] = s;
-        model.discoveryIndex[s] = s;
-        model.racks[s].address = "127.0.0." + juce::String (51 + s);
-        model.reconnectRequest[s] = 1;
-    }
+        model.user().assignSlot (s, s, {}, "127.0.0." + juce::String (51 + s), {});
 
-    ASSERT_TRUE (testsupport::waitUntil ([&] {
+    ASSERT_TRUE (waitUntil ([&] {
         for (int s = 0; s < rackSlotCount; ++s)
-            if (model.racks[s].values[Param::commsConnected] != 1)
+            if (model.rack (s).values[Param::commsConnected] != 1)
                 return false;
         return true;
-    }, 30000));
+    }, std::chrono::seconds (30)));
 
     const auto start = std::chrono::steady_clock::now();
     screen.reset();
+    session.reset();
     EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (3));
 
     // Every connection was closed by the application.
     for (int s = 0; s < rackSlotCount; ++s)
     {
         const auto rack = "127.0.0." + juce::String (51 + s);
-        EXPECT_TRUE (testsupport::waitUntil ([&] {
+        EXPECT_TRUE (waitUntil ([&] {
             for (auto& line : emulator.log())
                 if (line.rack == rack && line.event == "closed")
                     return true;

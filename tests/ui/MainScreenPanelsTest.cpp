@@ -1,12 +1,14 @@
 #include "ui/MainScreen.h"
 
 #include "support/TestDataFolder.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
 TEST (MainScreenPanels, ChannelStripThenMasterSectionAtTheirBoundsWithTheirTimersRunning)
 {
-    MainScreen screen (placesWithoutRacks());
+    RackSession session (placesWithoutRacks());
+    MainScreen screen (session);
     auto& channel = screen.getChannelPanel();
     auto& master = screen.getMasterPanel();
 
@@ -22,7 +24,8 @@ TEST (MainScreenPanels, ChannelStripThenMasterSectionAtTheirBoundsWithTheirTimer
 
 TEST (MainScreenPanels, TheSetupPanelCoversTheWindowBehindTheFrontPanels)
 {
-    MainScreen screen (placesWithoutRacks());
+    RackSession session (placesWithoutRacks());
+    MainScreen screen (session);
     auto& setup = screen.getSetupPanel();
 
     EXPECT_EQ (setup.getBounds(), juce::Rectangle<int> (0, 0, 1185, 337));
@@ -36,15 +39,12 @@ TEST (MainScreenPanels, TheSetupPanelCoversTheWindowBehindTheFrontPanels)
 
 TEST (MainScreenPanels, PanelsShowTheSpareRecordAtStart)
 {
-    MainScreen screen (placesWithoutRacks());
+    RackSession session (placesWithoutRacks());
+    MainScreen screen (session);
     auto& channel = screen.getChannelPanel();
 
     // Let the panels' own timers run their first refresh.
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (screen.getModel().channelPanelRefresh != 0 && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    ASSERT_EQ (screen.getModel().channelPanelRefresh, 0);
+    ASSERT_TRUE (runLoopUntil ([&] { return ! screen.getModel().panelRefreshRequested(); }));
 
     for (int c = 0; c < channelCount; ++c)
     {

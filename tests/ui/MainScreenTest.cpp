@@ -8,20 +8,22 @@
 
 TEST (MainScreen, BuildsWithTheResetModelAndTheWindowSize)
 {
-    MainScreen screen (placesWithoutRacks());
+    RackSession session (placesWithoutRacks());
+    MainScreen screen (session);
     auto& model = screen.getModel();
 
     EXPECT_EQ (screen.getWidth(), 1185);
     EXPECT_EQ (screen.getHeight(), 338);
-    EXPECT_EQ (model.selectedRack, noRack);
-    EXPECT_EQ (model.rackCount, 0);
+    EXPECT_EQ (model.selectedRack(), noRack);
+    EXPECT_EQ (model.rackCount(), 0);
     for (int s = 0; s < rackSlotCount; ++s)
-        EXPECT_EQ (model.discoveryIndex[s], -1);
+        EXPECT_EQ (model.discoveryIndex (s), -1);
 }
 
 TEST (MainScreen, PaintsTheFrontPanelBackgroundBelowTheTopStrip)
 {
-    MainScreen screen (placesWithoutRacks());
+    RackSession session (placesWithoutRacks());
+    MainScreen screen (session);
     const auto snapshot = screen.createComponentSnapshot (screen.getLocalBounds(), true, 1.0f);
 
     // The background starts at y = 30; above it the main screen paints nothing of its own.
@@ -44,7 +46,8 @@ TEST (MainScreen, TearsDownWithinTheDeadline)
 {
     const auto start = std::chrono::steady_clock::now();
     {
-        MainScreen screen (placesWithoutRacks());
+        RackSession session (placesWithoutRacks());
+        MainScreen screen (session);
     }
     EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (12));
 }

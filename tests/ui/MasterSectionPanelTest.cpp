@@ -1,5 +1,6 @@
 #include "support/PanelFixture.h"
 #include "support/UiEvents.h"
+#include "support/Waits.h"
 #include "ui/MasterSectionPanel.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST_F (MasterSectionPanelTest, ButtonsSitAtTheirPlacesWithTheirTooltips)
 
 TEST_F (MasterSectionPanelTest, WithoutARackOnlyTheLockLampActs)
 {
-    model.selectedRack = noRack;
+    model.user().selectRack (noRack);
     tick();
 
     for (int i = 0; i < MasterSectionPanel::buttonCount; ++i)
@@ -58,7 +59,7 @@ TEST_F (MasterSectionPanelTest, WithoutARackOnlyTheLockLampActs)
         clickMatrix (point);
 
     EXPECT_FALSE (anyValueOrFlagSet());
-    EXPECT_EQ (model.actionRequest, 0);
+    EXPECT_EQ (model.actionRequested(), 0);
 
     // The lock lamp toggles the spare record, which is shown but sent to no rack.
     clickLock();
@@ -167,10 +168,10 @@ TEST_F (MasterSectionPanelTest, ButtonsWriteTheirParameterOrTheActionRequest)
         // Only the visible one of the two action buttons at the shared place can be clicked.
         setValue (Param::adat, k.button == yellowActionButton ? 1 : 0);
         tick();
-        model.actionRequest = 0;
+        model.user().requestAction (0);
         clearFlags();
         UiEvents::click (panel.getButton (k.button));
-        EXPECT_EQ (model.actionRequest, k.action) << k.button;
+        EXPECT_EQ (model.actionRequested(), k.action) << k.button;
 
         if (k.parameter >= 0)
         {
@@ -242,7 +243,7 @@ TEST_F (MasterSectionPanelTest, RefreshRunsOnItsTimerWhileVisible)
     EXPECT_TRUE (panel.isTimerRunning (MasterSectionPanel::refreshTimer));
 
     setValue (Param::sampleRate, 4);
-    EXPECT_TRUE (UiEvents::runUntil ([this] { return panel.getSampleRateRow().getLevel() == 4; }));
+    EXPECT_TRUE (runLoopUntil ([this] { return panel.getSampleRateRow().getLevel() == 4; }));
 
     panel.setVisible (false);
     EXPECT_FALSE (panel.isTimerRunning (MasterSectionPanel::refreshTimer));

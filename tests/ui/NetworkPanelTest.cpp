@@ -1,11 +1,16 @@
 #include "ui/NetworkPanel.h"
 
-#include "core/FakeDiscoveryDevice.h"
 #include "support/ComponentSearch.h"
+#include "support/FakeDiscoveryDevice.h"
 #include "support/ModalHost.h"
+#include "support/ModelSteps.h"
 #include "support/RecordingPresenter.h"
+#include "support/TestDataFolder.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -24,28 +29,57 @@ namespace
         return { hostOf (host), identity, answer };
     }
 
-    NetworkDiscovery::Settings sweepOf (const FakeDeviceNetwork& fakes)
+    NetworkDiscovery::Settings sweepOf (const FakeDeviceNetwork& fakes, int replyWaitMs)
     {
         NetworkDiscovery::Settings settings;
         settings.localAddresses = [] { return std::vector<juce::String> { juce::String (hostOf (1)) }; };
         settings.port = fakes.port();
+        settings.replyWaitMs = replyWaitMs;
         return settings;
+    }
+
+    // A reply wait longer than any test holds a fake's replies, so that no probe gives up meanwhile.
+    constexpr int outlastsHeldReplies = 120000;
+
+    // A session that sweeps the fakes' network, with settings and label files in the test's own data
+    // folder, emptied first.
+    std::unique_ptr<RackSession> makeSession (const FakeDeviceNetwork& fakes,
+                                              const std::function<void (RackModel&)>& beforeStart,
+                                              int replyWaitMs)
+    {
+        emptyDataFolder();
+        RackSession::Places places;
+        places.discovery = sweepOf (fakes, replyWaitMs);
+        auto session = std::make_unique<RackSession> (std::move (places));
+
+        if (beforeStart)
+            beforeStart (session->model());
+
+        return session;
     }
 
     struct PanelOnFakeNetwork
     {
         RecordingPresenter presenter;
-        RackModel model;
         FakeDeviceNetwork fakes;
+        std::unique_ptr<RackSession> session;
         std::unique_ptr<::NetworkPanel> panel;
+        RackModel& model;
 
+        // beforeStart acts on the model before the panel exists and before the session's first sweep
+        // has results (the session's settings are read by then).
         explicit PanelOnFakeNetwork (const std::vector<FakeDeviceNetwork::Member>& racks,
-                                     std::function<void (RackModel&)> beforeStart = {})
-            : fakes (racks)
+                                     std::function<void (RackModel&)> beforeStart = {},
+                                     int replyWaitMs = NetworkDiscovery::defaultWaitMs)
+            : fakes (racks), session (makeSession (fakes, beforeStart, replyWaitMs)), model (session->model())
         {
-            if (beforeStart)
-                beforeStart (model);
-            panel = std::make_unique<::NetworkPanel> (model, sweepOf (fakes));
+            panel = std::make_unique<::NetworkPanel> (*session);
+        }
+
+        ~PanelOnFakeNetwork()
+        {
+            panel.reset();
+            session.reset();
         }
 
         juce::TextButton& button (const char* name) { return *findChild<juce::TextButton> (*panel, name); }
@@ -59,13 +93,13 @@ namespace
         // Waits until the panel has seen its sweep end and lists the given number of devices.
         bool waitForList (int devices)
         {
-            return runLoopUntil ([&] { return sweepEnded() && chooser().getNumItems() == devices; }, 15000);
+            return runLoopUntil ([&] { return sweepEnded() && chooser().getNumItems() == devices; });
         }
 
         void click (juce::Button& b)
         {
             b.triggerClick();
-            runLoopFor (30);
+            runLoopFor (30ms);
         }
 
         void choose (int itemId)
@@ -226,8 +260,8 @@ TEST (NetworkControlPanel, ShowsTheRacksFoundInRowsAndTheDropDownList)
     EXPECT_EQ (p.label ("new label").findColour (juce::Label::textColourId), juce::Colour (0xFFFAEBD7));
 
     // Nothing is ticked yet: no slot is assigned.
-    EXPECT_EQ (p.model.rackCount, 0);
-    EXPECT_EQ (p.model.selectedRack, noRack);
+    EXPECT_EQ (p.model.rackCount(), 0);
+    EXPECT_EQ (p.model.selectedRack(), noRack);
 }
 
 TEST (NetworkControlPanel, NineRacksAreAllListedButOnlyEightHaveRows)
@@ -250,64 +284,64 @@ TEST (NetworkControlPanel, TickingRacksAssignsThemToSlotsAndScanNetworkUntick)
     PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12") });
     ASSERT_TRUE (p.waitForList (2));
 
-    p.model.signalLeds[0][3] = 2;
+    p.model.reports (0).setSignalLed (3, 2);
     p.click (p.toggle (0));
     p.click (p.toggle (1));
-    ASSERT_TRUE (runLoopUntil ([&] { return p.model.rackCount == 2; }));
-    EXPECT_EQ (p.model.signalLeds[0][3], 0);
-    EXPECT_EQ (p.model.selectedRack, 0);
-    EXPECT_EQ (p.model.racks[0].address.get(), p.addressLabel (0).getText());
-    EXPECT_EQ (p.model.racks[1].deviceName, p.toggle (1).getButtonText());
-    EXPECT_EQ (p.model.reconnectRequest[1], 1);
+    ASSERT_TRUE (runLoopUntil ([&] { return p.model.rackCount() == 2; }));
+    EXPECT_EQ (p.model.signalLed (0, 3), 0);
+    EXPECT_EQ (p.model.selectedRack(), 0);
+    EXPECT_EQ (p.model.rack (0).address.get(), p.addressLabel (0).getText());
+    EXPECT_EQ (p.model.rack (1).deviceName, p.toggle (1).getButtonText());
+    EXPECT_EQ (p.model.reconnectRequested (1), 1);
 
     p.click (p.button ("Rescan"));
     for (size_t k = 0; k < 8; ++k)
         EXPECT_FALSE (p.toggle (k).getToggleState()) << k;
 
     ASSERT_TRUE (p.waitForList (2));
-    EXPECT_EQ (p.model.rackCount, 0);
-    EXPECT_EQ (p.model.selectedRack, noRack);
-    EXPECT_EQ (p.model.discoveryIndex[0], -1);
-    EXPECT_EQ (p.model.discoveryIndex[1], -1);
+    EXPECT_EQ (p.model.rackCount(), 0);
+    EXPECT_EQ (p.model.selectedRack(), noRack);
+    EXPECT_EQ (p.model.discoveryIndex (0), -1);
+    EXPECT_EQ (p.model.discoveryIndex (1), -1);
 }
 
 TEST (NetworkControlPanel, RemembersRacksOnTheFirstRefreshWithResults)
 {
     PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12") },
-                    [] (RackModel& model) { model.savedMacAddress[5] = formatMac (fakeMac (12)); });
+                    [] (RackModel& model) { model.user().rememberMac (5, formatMac (fakeMac (12))); });
     ASSERT_TRUE (p.waitForList (2));
 
     const int row = p.rowOfName ("Rack 12");
     ASSERT_GE (row, 0);
     EXPECT_TRUE (p.toggle ((size_t) row).getToggleState());
     EXPECT_FALSE (p.toggle ((size_t) (1 - row)).getToggleState());
-    EXPECT_EQ (p.model.rackCount, 1);
-    EXPECT_EQ (p.model.selectedRack, 0);
-    EXPECT_EQ (p.model.racks[0].macAddress, formatMac (fakeMac (12)));
+    EXPECT_EQ (p.model.rackCount(), 1);
+    EXPECT_EQ (p.model.selectedRack(), 0);
+    EXPECT_EQ (p.model.rack (0).macAddress, formatMac (fakeMac (12)));
 }
 
 TEST (NetworkControlPanel, ButtonsDoNothingWhileASweepRuns)
 {
-    // The held rack keeps its probe, and so the sweep, busy until the reply wait ends (2.5 s).
-    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Slow") });
+    // The held rack keeps its probe, and so the sweep, busy until its reply is released.
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Slow") }, {}, outlastsHeldReplies);
     p.fakes[1].holdReplies();
     ModalHost dialog (*p.panel);
-    p.model.selectedRack = 0;
-    p.model.racks[0].macAddress = formatMac (fakeMac (11));
-    p.model.racks[0].values[Param::micGain] = 33;
+    p.model.user().selectRack (0);
+    p.model.user().texts (0).macAddress = formatMac (fakeMac (11));
+    p.model.reports (0).applyReported (Param::micGain, 33);
 
     for (const char* name : { "new button", "Rename", "Reset", "Identify", "5190Link", "Rescan" })
         p.button (name).triggerClick();
     p.toggle (0).triggerClick();
-    runLoopFor (200);
+    runLoopFor (200ms);
 
     ASSERT_FALSE (p.sweepEnded()) << "the sweep ended before the clicks were seen";
     EXPECT_FALSE (dialog.result.has_value());   // not even Exit
     EXPECT_TRUE (p.presenter.ran.empty());
-    EXPECT_EQ (p.model.racks[0].values[Param::micGain], 33);
-    EXPECT_EQ (p.model.changeFlags[0][0], 0);
+    EXPECT_EQ (p.model.rack (0).values[Param::micGain], 33);
+    EXPECT_EQ (p.model.changeFlag (0, 0), 0);
     EXPECT_EQ (p.fakes[0].requestCount (DiscoveryProtocol::identifyRequest), 0);
-    EXPECT_EQ (p.model.rackCount, 0);
+    EXPECT_EQ (p.model.rackCount(), 0);
 
     p.fakes[1].releaseReplies (1);
     ASSERT_TRUE (p.waitForList (2));
@@ -394,17 +428,17 @@ TEST (NetworkControlPanel, SetToDefaultZeroesTheChosenRacksChannelsOnlyWhenItHas
     PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12") });
     ASSERT_TRUE (p.waitForList (2));
     p.click (p.toggle (0));
-    ASSERT_EQ (p.model.rackCount, 1);
-    const int slot = p.model.selectedRack;
+    ASSERT_EQ (p.model.rackCount(), 1);
+    const int slot = p.model.selectedRack();
     ASSERT_EQ (slot, 0);
 
     auto fill = [&] {
         for (int s : { 0, 1 })
+        {
+            ModelSteps::sendPendingChanges (p.model, s);
             for (int v = 0; v < Param::valueCount; ++v)
-                p.model.racks[s].values[v] = 1;
-        for (int s : { 0, 1 })
-            for (int k = 0; k < rackIndexCount; ++k)
-                p.model.changeFlags[s][k] = 0;
+                p.model.reports (s).applyReported (v, 1);
+        }
     };
 
     struct Case
@@ -425,15 +459,15 @@ TEST (NetworkControlPanel, SetToDefaultZeroesTheChosenRacksChannelsOnlyWhenItHas
         SCOPED_TRACE (c.what);
         fill();
         p.choose (c.item);
-        p.model.selectedRack = c.selected;
+        p.model.user().selectRack (c.selected);
         p.click (p.button ("Reset"));
 
         for (int v = 0; v < Param::channelParameterCount; ++v)
-            EXPECT_EQ (p.model.racks[0].values[v], c.zeroed ? 0 : 1);
+            EXPECT_EQ (p.model.rack (0).values[v], c.zeroed ? 0 : 1);
         for (int k = 0; k < 8; ++k)
-            EXPECT_EQ (p.model.changeFlags[0][k], c.zeroed ? 1 : 0);
-        EXPECT_EQ (p.model.changeFlags[0][rackWideFlag], 0);
-        EXPECT_EQ (p.model.racks[0].values[Param::mono], 1);   // rack-wide values stay
-        EXPECT_EQ (p.model.racks[1].values[0], 1);
+            EXPECT_EQ (p.model.changeFlag (0, k), c.zeroed ? 1 : 0);
+        EXPECT_EQ (p.model.changeFlag (0, rackWideFlag), 0);
+        EXPECT_EQ (p.model.rack (0).values[Param::mono], 1);   // rack-wide values stay
+        EXPECT_EQ (p.model.rack (1).values[0], 1);
     }
 }

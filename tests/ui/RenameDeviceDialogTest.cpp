@@ -3,6 +3,7 @@
 #include "support/ComponentSearch.h"
 #include "support/ModalHost.h"
 #include "support/RecordingPresenter.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,7 @@ TEST (RenameDialogOnDisplay, TheEditorTakesTheFocusWithItsTextSelected)
     options.resizable = false;
     juce::Component::SafePointer<juce::DialogWindow> window (options.launchAsync());
 
-    ASSERT_TRUE (runLoopUntil ([&] { return edit.hasKeyboardFocus (false); }, 10000));
+    ASSERT_TRUE (runLoopUntil ([&] { return edit.hasKeyboardFocus (false); }));
     EXPECT_EQ (edit.getHighlightedRegion(), juce::Range<int> (0, 10));
 
     // Typing replaces the present name.

@@ -2,10 +2,14 @@
 
 #include "setup/Settings.h"
 #include "support/ComponentSearch.h"
+#include "support/ModelSteps.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDataFolder.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -14,11 +18,12 @@ namespace
         juce::File dataFolder = emptyDataFolder();
         RecordingPresenter presenter;
         juce::Component owner;
-        RackModel model;
-        std::unique_ptr<SetupPanel> panel = std::make_unique<SetupPanel> (&owner, &model, placesWithoutRacks());
+        std::unique_ptr<RackSession> session = std::make_unique<RackSession> (placesWithoutRacks());
+        RackModel& model = session->model();
+        std::unique_ptr<SetupPanel> panel = std::make_unique<SetupPanel> (&owner, *session);
 
-        // The network panel's sweep (of nothing) ends at once; its refresh, which resets the slot tables
-        // and the selection, comes at its first tick. The tests set their own tables after it.
+        // The session's sweep (of nothing) ends at once; its refresh, which resets the slot tables and
+        // the selection, comes at its first look. The tests set their own tables after it.
         void SetUp() override
         {
             ASSERT_TRUE (runLoopUntil ([this] {
@@ -27,7 +32,7 @@ namespace
         }
 
         // Timer 5's first tick only takes copies of the texts; changes are written from the second on.
-        void waitForTheFirstLabelFilesTick() { runLoopFor (1100); }
+        void waitForTheFirstLabelFilesTick() { runLoopFor (1100ms); }
 
         juce::TextButton& button (const char* name, size_t index = 0)
         {
@@ -44,22 +49,22 @@ namespace
             const char* names[] = { "Rack 12", "Rack 3x", "Studio" };
             for (int s = 0; s < 3; ++s)
             {
-                model.racks[s].deviceName = names[s];
-                model.racks[s].macAddress = "00:00:00:00:00:1" + juce::String (s);
-                model.slotOfEntry[s] = s;
-                model.discoveryIndex[s] = s;
+                model.user().texts (s).deviceName = names[s];
+                model.user().texts (s).macAddress = "00:00:00:00:00:1" + juce::String (s);
+                model.user().setSlotOfEntry (s, s);
+                model.user().setDiscoveryIndex (s, s);
             }
-            model.entryOfButton[0] = 1;
-            model.entryOfButton[1] = 0;
-            model.entryOfButton[2] = 2;
-            model.rackCount = 3;
-            model.selectedRack = 0;
+            model.user().setButtonEntry (0, 1);
+            model.user().setButtonEntry (1, 0);
+            model.user().setButtonEntry (2, 2);
+            model.user().setRackCount (3);
+            model.user().selectRack (0);
         }
 
         void selectRack (int rack)
         {
-            model.selectedRack = rack;
-            runLoopUntil ([&] { return nameField (0).getText() == model.racks[rack].channelLabel[0]; });
+            model.user().selectRack (rack);
+            runLoopUntil ([&] { return nameField (0).getText() == model.rack (rack).channelLabel[0]; });
         }
     };
 
@@ -144,16 +149,16 @@ TEST_F (SetupPanelTest, RackButtonsFollowTheAssignedRacksAndSelectOnMouseDown)
     EXPECT_EQ (button ("Rack", 1).findColour (juce::TextButton::buttonColourId), juce::Colour (0xff2f5779));
     EXPECT_EQ (button ("Rack", 0).findColour (juce::TextButton::buttonColourId), juce::Colour (0xff2f3844));
 
-    model.channelPanelRefresh = 0;
+    model.user().takePanelRefresh();
     auto& first = button ("Rack", 0);
     pressMouse (first);   // acts on the press, before any release
-    EXPECT_EQ (model.selectedRack, 1);
-    EXPECT_EQ (model.channelPanelRefresh, 1);
-    model.selectedRack = 0;
+    EXPECT_EQ (model.selectedRack(), 1);
+    EXPECT_TRUE (model.panelRefreshRequested());
+    model.user().selectRack (0);
     releaseMouse (first);   // the release does not act again
-    runLoopFor (50);
-    EXPECT_EQ (model.selectedRack, 0);
-    model.selectedRack = 1;
+    runLoopFor (50ms);
+    EXPECT_EQ (model.selectedRack(), 0);
+    model.user().selectRack (1);
 
     EXPECT_TRUE (runLoopUntil ([&] {
         return first.findColour (juce::TextButton::buttonColourId) == juce::Colour (0xff2f5779);
@@ -161,9 +166,9 @@ TEST_F (SetupPanelTest, RackButtonsFollowTheAssignedRacksAndSelectOnMouseDown)
     EXPECT_EQ (button ("Rack", 1).findColour (juce::TextButton::buttonColourId), juce::Colour (0xff2f3844));
 
     // After a pass that assigned nothing the buttons hide again.
-    model.rackCount = 0;
+    model.user().setRackCount (0);
     for (int n = 0; n < rackIndexCount; ++n)
-        model.entryOfButton[n] = -1;
+        model.user().setButtonEntry (n, -1);
     EXPECT_TRUE (runLoopUntil ([&] { return ! button ("Rack", 0).isVisible(); }));
 }
 
@@ -203,7 +208,7 @@ TEST_F (SetupPanelTest, NameAndNotesTextIsValidated)
             SCOPED_TRACE ((notes ? "notes: " : "name: ") + text.quoted());
             presenter.messageBoxes.clear();
             auto& field = notes ? notesField (3) : nameField (3);
-            auto& stored = notes ? model.racks[2].channelNotes[3] : model.racks[2].channelLabel[3];
+            auto& stored = notes ? model.user().texts (2).channelNotes[3] : model.user().texts (2).channelLabel[3];
             stored = "Before";
             field.setText ("Before", juce::dontSendNotification);
 
@@ -229,7 +234,7 @@ TEST_F (SetupPanelTest, NameAndNotesTextIsValidated)
 
             // Labels and notes are never sent to a rack.
             for (int k = 0; k < rackIndexCount; ++k)
-                EXPECT_EQ (model.changeFlags[2][k], 0);
+                EXPECT_EQ (model.changeFlag (2, k), 0);
         }
     }
 }
@@ -241,9 +246,9 @@ TEST_F (SetupPanelTest, EditsWithoutASelectedRackAreNeitherStoredNorRevertedUnti
     EXPECT_EQ (nameField (0).getText(), "Rack 1 bad");
     EXPECT_TRUE (presenter.messageBoxes.empty());
     for (int r = 0; r < rackIndexCount; ++r)
-        EXPECT_NE (model.racks[r].channelLabel[0], "Rack 1 bad");
+        EXPECT_NE (model.rack (r).channelLabel[0], "Rack 1 bad");
 
-    model.racks[1].channelLabel[0] = "Snare";
+    model.user().texts (1).channelLabel[0] = "Snare";
     selectRack (1);
     EXPECT_EQ (nameField (0).getText(), "Snare");
     EXPECT_EQ (notesField (0).getText(), "Notes/Comments");
@@ -257,24 +262,24 @@ TEST_F (SetupPanelTest, LockTogglesTheSelectedRackOrOnlyTheSpareRecord)
     auto& lock = button ("Lock");
 
     lock.triggerClick();
-    ASSERT_TRUE (runLoopUntil ([&] { return model.racks[noRack].values[Param::unitLock] == 1; }));
-    EXPECT_EQ (model.changeFlags[noRack][rackWideFlag], 1);
+    ASSERT_TRUE (runLoopUntil ([&] { return model.rack (noRack).values[Param::unitLock] == 1; }));
+    EXPECT_EQ (model.changeFlag (noRack, rackWideFlag), 1);
     for (int s = 0; s < rackSlotCount; ++s)
     {
-        EXPECT_EQ (model.racks[s].values[Param::unitLock], 0);
+        EXPECT_EQ (model.rack (s).values[Param::unitLock], 0);
         for (int k = 0; k < rackIndexCount; ++k)
-            EXPECT_EQ (model.changeFlags[s][k], 0);
+            EXPECT_EQ (model.changeFlag (s, k), 0);
     }
 
-    model.selectedRack = 2;
+    model.user().selectRack (2);
     lock.triggerClick();
-    ASSERT_TRUE (runLoopUntil ([&] { return model.racks[2].values[Param::unitLock] == 1; }));
-    EXPECT_EQ (model.changeFlags[2][rackWideFlag], 1);
+    ASSERT_TRUE (runLoopUntil ([&] { return model.rack (2).values[Param::unitLock] == 1; }));
+    EXPECT_EQ (model.changeFlag (2, rackWideFlag), 1);
 
-    model.changeFlags[2][rackWideFlag] = 0;
+    ModelSteps::sendPendingChanges (model, 2);
     lock.triggerClick();
-    ASSERT_TRUE (runLoopUntil ([&] { return model.racks[2].values[Param::unitLock] == 0; }));
-    EXPECT_EQ (model.changeFlags[2][rackWideFlag], 1);
+    ASSERT_TRUE (runLoopUntil ([&] { return model.rack (2).values[Param::unitLock] == 0; }));
+    EXPECT_EQ (model.changeFlag (2, rackWideFlag), 1);
 }
 
 TEST_F (SetupPanelTest, SetupOpensTheNetworkPanelInADialogThatDoesNotOwnIt)
@@ -300,25 +305,25 @@ TEST_F (SetupPanelTest, EverySlotIsAskedForItsStateEverySecond)
 {
     EXPECT_TRUE (runLoopUntil ([&] {
         for (int s = 0; s < rackSlotCount; ++s)
-            if (model.infoRequest[s] == 0)
+            if (model.pollRequested (s) == 0)
                 return false;
         return true;
     }));
-    EXPECT_EQ (model.infoRequest[noRack], 0);
+    EXPECT_EQ (model.pollRequested (noRack), 0);
 }
 
 TEST_F (SetupPanelTest, RacksConnectingWithinTwoSecondsArePushedTogether)
 {
-    model.justConnected[0] = 1;
-    runLoopFor (300);
-    model.justConnected[3] = 1;
+    model.worker (0).markNewConnection();
+    runLoopFor (300ms);
+    model.worker (3).markNewConnection();
 
-    ASSERT_TRUE (runLoopUntil ([&] { return model.globalsPushRequest[0] == 1; }, 10000));
-    EXPECT_EQ (model.globalsPushRequest[3], 1);
-    EXPECT_EQ (model.justConnected[0], 0);
-    EXPECT_EQ (model.justConnected[3], 0);
+    ASSERT_TRUE (runLoopUntil ([&] { return model.rackWidePushRequested (0); }));
+    EXPECT_TRUE (model.rackWidePushRequested (3));
+    EXPECT_FALSE (model.justConnected (0));
+    EXPECT_FALSE (model.justConnected (3));
     for (int s : { 1, 2, 4, 5, 6, 7 })
-        EXPECT_EQ (model.globalsPushRequest[s], 0);
+        EXPECT_EQ (model.rackWidePushRequested (s), 0);
 }
 
 namespace
@@ -332,6 +337,7 @@ namespace
 TEST_F (SetupPanelTest, SettingsAreReadAtConstructionAndWrittenAtDestruction)
 {
     panel.reset();
+    session.reset();
     emptyDataFolder();
     {
         auto file = settingsFile();
@@ -341,21 +347,23 @@ TEST_F (SetupPanelTest, SettingsAreReadAtConstructionAndWrittenAtDestruction)
         ASSERT_TRUE (file->save());
     }
 
-    RackModel fresh;
-    panel = std::make_unique<SetupPanel> (&owner, &fresh, placesWithoutRacks());
-    EXPECT_EQ (fresh.savedMacAddress[2], "00:1b:2c:0a:ff:07");
-    EXPECT_EQ (fresh.savedMacAddress[0], "");
-    EXPECT_EQ (fresh.racks[3].values[Param::unitLock], 1);
-    EXPECT_EQ (fresh.racks[4].values[Param::unitLock], 'x' - '0');
-    EXPECT_EQ (fresh.changeFlags[3][rackWideFlag], 0);   // the lock goes out with the push after connecting
+    session = std::make_unique<RackSession> (placesWithoutRacks());
+    auto& fresh = session->model();
+    panel = std::make_unique<SetupPanel> (&owner, *session);
+    EXPECT_EQ (fresh.savedMacAddress (2), "00:1b:2c:0a:ff:07");
+    EXPECT_EQ (fresh.savedMacAddress (0), "");
+    EXPECT_EQ (fresh.rack (3).values[Param::unitLock], 1);
+    EXPECT_EQ (fresh.rack (4).values[Param::unitLock], 'x' - '0');
+    EXPECT_EQ (fresh.changeFlag (3, rackWideFlag), 0);   // the lock goes out with the push after connecting
 
     // At the end: the assigned slot's MAC, "not present" for the others, every lock.
-    fresh.discoveryIndex[1] = 0;
-    fresh.racks[1].macAddress = "00:11:22:33:44:55";
-    fresh.racks[1].values[Param::unitLock] = 1;
-    fresh.racks[5].macAddress = "00:11:22:33:44:66";   // a slot no longer assigned
-    fresh.racks[3].values[Param::unitLock] = 0;
+    fresh.user().setDiscoveryIndex (1, 0);
+    fresh.user().texts (1).macAddress = "00:11:22:33:44:55";
+    fresh.user().toggleLock (1);
+    fresh.user().texts (5).macAddress = "00:11:22:33:44:66";   // a slot no longer assigned
+    fresh.user().toggleLock (3);
     panel.reset();
+    session.reset();
 
     auto file = settingsFile();
     EXPECT_EQ (file->getValue ("Mac1"), "00:11:22:33:44:55");
@@ -369,7 +377,7 @@ TEST_F (SetupPanelTest, SaveWritesTheStoreThroughTheFileChooserAndNamesIt)
 {
     TemporaryFolder documents;
     const auto target = documents.folder.getChildFile ("Friday Show.bin");
-    model.racks[0].macAddress = "00:11:22:33:44:55";
+    model.user().texts (0).macAddress = "00:11:22:33:44:55";
 
     // Cancelled: nothing happens.
     button ("Save").triggerClick();
@@ -403,7 +411,7 @@ TEST_F (SetupPanelTest, AFailedSaveIsReportedNotNamed)
     EXPECT_FALSE (presenter.chosenFile.exists());
 
     // Blanked after 2.5 s; the next save starts in the documents folder again.
-    EXPECT_TRUE (runLoopUntil ([&] { return storeLabel().getText() == " "; }, 10000));
+    EXPECT_TRUE (runLoopUntil ([&] { return storeLabel().getText() == " "; }));
     presenter.chosenFile = juce::File();
     button ("Save").triggerClick();
     ASSERT_TRUE (runLoopUntil ([&] { return presenter.fileRequests.size() == 2; }));
@@ -416,15 +424,15 @@ TEST_F (SetupPanelTest, LoadAppliesTheStoreAndShowsTheSelectedRacksTexts)
     const auto store = documents.folder.getChildFile ("Matinee.bin");
     {
         RackModel saved;
-        saved.racks[4].macAddress = "00:11:22:33:44:55";
-        saved.racks[4].channelLabel[2] = "Kick In";
-        saved.racks[4].channelNotes[2] = "Beta 91";
-        saved.racks[4].values[Param::micGain + 2] = 42;
+        saved.user().texts (4).macAddress = "00:11:22:33:44:55";
+        saved.user().texts (4).channelLabel[2] = "Kick In";
+        saved.user().texts (4).channelNotes[2] = "Beta 91";
+        saved.reports (4).applyReported (Param::micGain + 2, 42);
         ASSERT_TRUE (StoreFile::write (saved, store));
     }
 
-    model.racks[1].macAddress = "00:11:22:33:44:55";
-    model.selectedRack = 1;
+    model.user().texts (1).macAddress = "00:11:22:33:44:55";
+    model.user().selectRack (1);
     ASSERT_TRUE (runLoopUntil ([&] { return nameField (2).getText() == "Channel 3"; }));
     waitForTheFirstLabelFilesTick();
 
@@ -437,11 +445,11 @@ TEST_F (SetupPanelTest, LoadAppliesTheStoreAndShowsTheSelectedRacksTexts)
     EXPECT_EQ (presenter.fileRequests[0].startAt, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
 
     EXPECT_EQ (storeLabel().getText(), "Last Loaded Store:\nMatinee");
-    EXPECT_EQ (model.racks[1].channelLabel[2], "Kick In");
+    EXPECT_EQ (model.rack (1).channelLabel[2], "Kick In");
     EXPECT_EQ (nameField (2).getText(), "Kick In");
     EXPECT_EQ (notesField (2).getText(), "Beta 91");
-    EXPECT_EQ (model.racks[1].values[Param::micGain + 2], 42);
-    EXPECT_EQ (model.changeFlags[1][2], 1);
+    EXPECT_EQ (model.rack (1).values[Param::micGain + 2], 42);
+    EXPECT_EQ (model.changeFlag (1, 2), 1);
     EXPECT_TRUE (presenter.messageBoxes.empty());
 
     // The changed labels reach the rack's label file within about a second.
@@ -457,24 +465,24 @@ TEST_F (SetupPanelTest, AFailedLoadIsReportedForTwoAndAHalfSeconds)
 
     button ("Load").triggerClick();
     ASSERT_TRUE (runLoopUntil ([&] { return storeLabel().getText() == "Last Loaded Store:\nNone (File Not Loaded)"; }));
-    EXPECT_TRUE (runLoopUntil ([&] { return storeLabel().getText() == " "; }, 10000));
+    EXPECT_TRUE (runLoopUntil ([&] { return storeLabel().getText() == " "; }));
 }
 
 TEST_F (SetupPanelTest, ARacksLabelFileIsLoadedWhenItsMacAddressFirstShowsUp)
 {
     {
         RackModel earlier;
-        earlier.racks[0].macAddress = "00:11:22:33:44:77";
-        earlier.racks[0].channelLabel[5] = "Overhead L";
+        earlier.user().texts (0).macAddress = "00:11:22:33:44:77";
+        earlier.user().texts (0).channelLabel[5] = "Overhead L";
         ASSERT_TRUE (RackLabelFile (Platform::dataFolder()).saveRackFile (earlier, 0));
     }
 
-    model.selectedRack = 6;
+    model.user().selectRack (6);
     ASSERT_TRUE (runLoopUntil ([&] { return nameField (5).getText() == "Channel 6"; }));
-    model.racks[6].macAddress = "00:11:22:33:44:77";
+    model.user().texts (6).macAddress = "00:11:22:33:44:77";
 
     ASSERT_TRUE (runLoopUntil ([&] { return nameField (5).getText() == "Overhead L"; }));
-    EXPECT_EQ (model.racks[6].channelLabel[5], "Overhead L");
+    EXPECT_EQ (model.rack (6).channelLabel[5], "Overhead L");
 }
 
 // Keyboard focus needs a real window: run by the ui_on_display test under Xvfb, skipped elsewhere.
@@ -485,21 +493,21 @@ TEST (SetupPanelOnDisplay, TabStopsAtTheEndsOfTheFieldRow)
 
     emptyDataFolder();
     RecordingPresenter presenter;
-    RackModel model;
+    RackSession session (placesWithoutRacks());
     juce::Component window;
-    SetupPanel panel (&window, &model, placesWithoutRacks());
+    SetupPanel panel (&window, session);
     panel.setBounds (0, 0, 1185, 337);
     window.setSize (1185, 337);
     window.addAndMakeVisible (panel);
     window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     window.setVisible (true);
     window.toFront (true);
-    ASSERT_TRUE (runLoopUntil ([&] { return window.getPeer()->isFocused(); }, 10000));
+    ASSERT_TRUE (runLoopUntil ([&] { return window.getPeer()->isFocused(); }));
     ASSERT_TRUE (runLoopUntil ([&] {   // the network panel's first refresh resets the selection
         return findChild<juce::TextButton> (panel.getNetworkPanel(), "Rescan")->getButtonText() == "Scan Network";
     }));
-    model.selectedRack = 0;
-    runLoopFor (200);
+    session.edits().selectRack (0);
+    runLoopFor (200ms);
 
     struct Case
     {
@@ -527,10 +535,10 @@ TEST (SetupPanelOnDisplay, TabStopsAtTheEndsOfTheFieldRow)
             if (editor != nullptr && ! editor->hasKeyboardFocus (false))
                 editor->grabKeyboardFocus();
             return editor != nullptr && editor->hasKeyboardFocus (false);
-        }, 10000));
+        }));
 
         window.getPeer()->handleKeyPress (c.key);
-        runLoopFor (50);
+        runLoopFor (50ms);
 
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
         EXPECT_EQ (focused != nullptr && focused->getName() == c.field, c.staysInField)
@@ -545,9 +553,9 @@ TEST (SetupPanelOnDisplay, TheSetupDialogReturnsAtOnceAndLeavesThePanelAlive)
         GTEST_SKIP() << "needs a real display (ctest -R ui_on_display)";
 
     emptyDataFolder();
-    RackModel model;
+    RackSession session (placesWithoutRacks());
     juce::Component owner;
-    auto panel = std::make_unique<SetupPanel> (&owner, &model, placesWithoutRacks());
+    auto panel = std::make_unique<SetupPanel> (&owner, session);
     auto& options = panel->getNetworkPanel();
     ASSERT_TRUE (runLoopUntil ([&] { return findChild<juce::TextButton> (options, "Rescan")->getButtonText() == "Scan Network"; }));
 
@@ -578,5 +586,5 @@ TEST (SetupPanelOnDisplay, TheSetupDialogReturnsAtOnceAndLeavesThePanelAlive)
     ASSERT_NE (dialog, nullptr);
     panel.reset();
     EXPECT_EQ (dialog, nullptr);
-    runLoopFor (50);
+    runLoopFor (50ms);
 }

@@ -6,6 +6,7 @@
 #include "support/RackEmulator.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDataFolder.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -32,41 +33,43 @@ TEST (WholeMainScreen, TheRememberedRackComesBackLockedWithItsLabels)
         ASSERT_TRUE (settings.save());
 
         RackModel earlier;
-        earlier.racks[0].macAddress = rememberedMac;
-        earlier.racks[0].channelLabel[0] = "Kick In";
-        earlier.racks[0].channelNotes[0] = "Beta 91";
+        auto& texts = earlier.user().texts (0);
+        texts.macAddress = rememberedMac;
+        texts.channelLabel[0] = "Kick In";
+        texts.channelNotes[0] = "Beta 91";
         ASSERT_TRUE (RackLabelFile (data.folder).saveRackFile (earlier, 0));
     }
     const auto labelFile = RackLabelFile (data.folder).fileFor (rememberedMac);
 
-    SetupPanel::Places places;
+    RackSession::Places places;
     places.discovery.localAddresses = [] { return std::vector<juce::String> { "127.0.93.1" }; };
     places.dataFolder = data.folder;
     places.earlierDataFolder = data.folder.getChildFile ("earlier");
 
     RecordingPresenter presenter;
-    auto screen = std::make_unique<MainScreen> (places);
+    auto session = std::make_unique<RackSession> (places);
+    auto screen = std::make_unique<MainScreen> (*session);
     auto& model = screen->getModel();
     auto& setup = screen->getSetupPanel();
 
     // At start the remembered rack is ticked by itself and takes slot 0; its worker connects.
-    ASSERT_TRUE (runLoopUntil ([&] { return model.rackCount == 1; }, 20000));
-    EXPECT_EQ (model.racks[0].macAddress, rememberedMac);
-    EXPECT_EQ (model.racks[0].address.get(), rememberedAddress);
-    EXPECT_EQ (model.selectedRack, 0);
+    ASSERT_TRUE (runLoopUntil ([&] { return model.rackCount() == 1; }));
+    EXPECT_EQ (model.rack (0).macAddress, rememberedMac);
+    EXPECT_EQ (model.rack (0).address.get(), rememberedAddress);
+    EXPECT_EQ (model.selectedRack(), 0);
     for (auto* row : findAllChildren<juce::ToggleButton> (setup.getNetworkPanel(), "Ctrl Me"))
         EXPECT_EQ (row->getToggleState(), row->isVisible() && row->getButtonText() == "Rack 12") << row->getButtonText();
 
-    ASSERT_TRUE (runLoopUntil ([&] { return model.racks[0].values[Param::commsConnected] == 1; }, 20000));
+    ASSERT_TRUE (runLoopUntil ([&] { return model.rack (0).values[Param::commsConnected] == 1; }));
     // The rack buttons follow on the setup panel's own timer.
     auto& rackButton = *findChild<juce::TextButton> (setup, "Rack");
-    EXPECT_TRUE (runLoopUntil ([&] { return rackButton.isVisible() && rackButton.getButtonText() == "Rack 12"; }, 5000))
+    EXPECT_TRUE (runLoopUntil ([&] { return rackButton.isVisible() && rackButton.getButtonText() == "Rack 12"; }))
         << rackButton.getButtonText() << (rackButton.isVisible() ? " shown" : " hidden");
 
     // The labels of the label file show in the fields.
     auto& kickName = *findChild<juce::Label> (setup, "newChName 0");
     auto& kickNotes = *findChild<juce::Label> (setup, "newNotesName 0");
-    ASSERT_TRUE (runLoopUntil ([&] { return kickName.getText() == "Kick In"; }, 10000));
+    ASSERT_TRUE (runLoopUntil ([&] { return kickName.getText() == "Kick In"; }));
     EXPECT_EQ (kickNotes.getText(), "Beta 91");
 
     // About two seconds after the start command, the rack-wide settings go out, carrying the lock.
@@ -76,7 +79,7 @@ TEST (WholeMainScreen, TheRememberedRackComesBackLockedWithItsLabels)
             if (rackWide (frame))
                 return true;
         return false;
-    }, 15000));
+    }));
 
     double startTime = 0, rackWideTime = 0;
     for (auto& frame : emulator.frames (rememberedAddress, "in"))
@@ -99,12 +102,13 @@ TEST (WholeMainScreen, TheRememberedRackComesBackLockedWithItsLabels)
     // A changed label reaches the label file within about a second.
     auto& snareName = *findChild<juce::Label> (setup, "newChName 1");
     typeIntoLabel (snareName, "Snare Top");
-    EXPECT_EQ (model.racks[0].channelLabel[1], "Snare Top");
-    EXPECT_TRUE (runLoopUntil ([&] { return labelFile.loadFileAsString().contains ("L1=Snare Top\r\n"); }, 3000));
+    EXPECT_EQ (model.rack (0).channelLabel[1], "Snare Top");
+    EXPECT_TRUE (runLoopUntil ([&] { return labelFile.loadFileAsString().contains ("L1=Snare Top\r\n"); }));
     EXPECT_TRUE (labelFile.loadFileAsString().contains ("L0=Kick In\r\nN0=Beta 91\r\n"));
 
     // At the end the settings hold the rack's MAC, its lock, and "not present" for the other slots.
     screen.reset();
+    session.reset();
     juce::PropertiesFile settings (Settings::optionsFor (data.folder));
     EXPECT_EQ (settings.getValue ("Mac0"), rememberedMac);
     EXPECT_EQ (settings.getValue ("Lock0"), "1");

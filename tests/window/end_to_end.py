@@ -312,36 +312,43 @@ class Session:
                    lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout)
 
     def start_racks(self):
-        args = [self.emulator_path]
+        args = []
         for address, name in RACKS:
             args += ["--rack", f"{address},{name}"]
-        args += ["--log", str(self.log.path)]
+        self.start_emulator(args)
+
+    def start_emulator(self, rack_args):
+        """The rack emulator with these racks, logging into self.log; returns once it is ready."""
+        args = [self.emulator_path, *rack_args, "--log", str(self.log.path)]
         emulator = self.start(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         ready, _, _ = select.select([emulator.stdout], [], [], 15)
         line = emulator.stdout.readline().decode(errors="replace").strip() if ready else ""
         if line != "ready":
             raise Failure(f"rack emulator did not start: {line!r}")
 
-    def start_app(self):
+    def start_app(self, sweep_from=None):
         with open(self.work / "app.log", "ab") as log:
-            self.app_process = self.start([self.app, "--sweep", SWEEP_FROM], stdout=log, stderr=log)
+            self.app_process = self.start([self.app, "--sweep", sweep_from or SWEEP_FROM], stdout=log, stderr=log)
         window = wait_until("the main window", lambda: self.find_window(f"^{APP_TITLE}$"), timeout=20)
         x, y, w, h = self.geometry(window)
         if (w, h) != (1185, 338):
             raise Failure(f"main window is {w} x {h}")
         self.origin = (x, y)
 
-    def close_app_through_window_manager(self):
-        """The window manager's close request (evilwm: Control+Alt+Escape on the current window)."""
+    def close_app_through_window_manager(self, within=3.0):
+        """The window manager's close request (evilwm: Control+Alt+Escape on the current window). The
+        application must end with exit code 0 within the given seconds of the request."""
         self.move(self.origin[0] + 600, self.origin[1] + 150)
         if self.app_process.poll() is not None:
             raise Failure(f"the application ended on its own (code {self.app_process.returncode})")
-        started = time.monotonic()
         self.xdotool("key", "ctrl+alt+Escape")
+        # Timed from xdotool's return, when the key has reached the display: the start of xdotool
+        # itself is slow on a busy machine and is no part of the close.
+        started = time.monotonic()
         try:
-            code = self.app_process.wait(timeout=3)
+            code = self.app_process.wait(timeout=within)
         except subprocess.TimeoutExpired:
-            raise Failure("the application was still running 3 s after the close request")
+            raise Failure(f"the application was still running {within:g} s after the close request")
         took = time.monotonic() - started
         if code != 0:
             raise Failure(f"the application exited with code {code} after the close request")
@@ -747,7 +754,7 @@ def enter_private_network():
             probe = subprocess.run([*unshare, "ip", "link", "set", "lo", "up"], capture_output=True)
             if probe.returncode == 0:
                 os.environ["TARN_E2E_PRIVATE_NETWORK"] = "1"
-                os.execvp(unshare[0], [*unshare, sys.executable, os.path.abspath(__file__), *sys.argv[1:]])
+                os.execvp(unshare[0], [*unshare, sys.executable, os.path.abspath(sys.argv[0]), *sys.argv[1:]])
     return False
 
 

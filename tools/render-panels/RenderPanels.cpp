@@ -16,7 +16,7 @@ namespace
     void setLivelyState (RackModel& model)
     {
         const int rack = 0;
-        auto& values = model.racks[rack].values;
+        const auto setValue = [&] (int parameter, int value) { model.reports (rack).applyReported (parameter, value); };
 
         struct Channel { int input; int gain; bool phantom, pad, lowZ, phase, front, filter; int signal; };
         const Channel channels[channelCount] = {
@@ -33,30 +33,30 @@ namespace
         for (int c = 0; c < channelCount; ++c)
         {
             const auto& ch = channels[c];
-            values[Param::inputSelect + c] = ch.input;
-            values[ch.input * channelCount + c] = ch.gain;
-            values[Param::phantom + c] = ch.phantom;
-            values[Param::pad + c] = ch.pad;
-            values[Param::lowZ + c] = ch.lowZ;
-            values[Param::phase + c] = ch.phase;
-            values[Param::front + c] = ch.front;
-            values[Param::filter + c] = ch.filter;
-            model.signalLeds[rack][c] = (std::uint8_t) ch.signal;
+            setValue (Param::inputSelect + c, ch.input);
+            setValue (ch.input * channelCount + c, ch.gain);
+            setValue (Param::phantom + c, ch.phantom);
+            setValue (Param::pad + c, ch.pad);
+            setValue (Param::lowZ + c, ch.lowZ);
+            setValue (Param::phase + c, ch.phase);
+            setValue (Param::front + c, ch.front);
+            setValue (Param::filter + c, ch.filter);
+            model.reports (rack).setSignalLed (c, (std::uint8_t) ch.signal);
         }
 
-        values[Param::sampleRate] = 3;
-        values[Param::syncSource] = 1;
-        values[Param::usb] = 1;
-        values[Param::commsConnected] = 1;
-        values[Param::unitLock] = 1;
-        values[Param::mono] = 1;
-        values[Param::rackMode1] = 1;
-        values[Param::headphoneSourceStep] = 6;
-        values[Param::headphoneRouting] = 0x109;    // lamp 0 red, lamp 1 green, lamp 4 yellow
+        setValue (Param::sampleRate, 3);
+        setValue (Param::syncSource, 1);
+        setValue (Param::usb, 1);
+        setValue (Param::commsConnected, 1);
+        setValue (Param::unitLock, 1);
+        setValue (Param::mono, 1);
+        setValue (Param::rackMode1, 1);
+        setValue (Param::headphoneSourceStep, 6);
+        setValue (Param::headphoneRouting, 0x109);    // lamp 0 red, lamp 1 green, lamp 4 yellow
 
-        model.racks[rack].deviceName = "Stage left";
-        model.selectedRack = rack;
-        model.channelPanelRefresh = 1;
+        model.user().texts (rack).deviceName = "Stage left";
+        model.user().selectRack (rack);
+        model.user().requestPanelRefresh();
     }
 }
 
@@ -74,12 +74,13 @@ int main (int argc, char** argv)
     {
         // No sweep, and settings and label files in a folder of its own, never the user's.
         const juce::TemporaryFile dataFolder;
-        SetupPanel::Places places;
+        RackSession::Places places;
         places.discovery.localAddresses = [] { return std::vector<juce::String>(); };
         places.dataFolder = dataFolder.getFile();
         places.earlierDataFolder = dataFolder.getFile();
 
-        MainScreen screen (places);
+        RackSession session (places);
+        MainScreen screen (session);
         setLivelyState (screen.getModel());
 
         // Two refreshes: the gain readouts show what the knobs showed at the start of a tick.

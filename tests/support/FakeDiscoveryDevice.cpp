@@ -1,4 +1,4 @@
-#include "FakeDiscoveryDevice.h"
+#include "support/FakeDiscoveryDevice.h"
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>

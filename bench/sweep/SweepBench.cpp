@@ -4,7 +4,7 @@
 //
 //   build/bin/bench-sweep [sweeps]
 
-#include "FakeDiscoveryDevice.h"
+#include "support/FakeDiscoveryDevice.h"
 #include "ProcessFigures.h"
 
 #include "discovery/NetworkDiscovery.h"

@@ -74,11 +74,12 @@ int main()
     masterPanel.setBounds (1000, 30, 182, 217);
 
     RepaintCounter repaints (holder);
-    model.selectedRack = 0;
+    model.user().selectRack (0);
 
-    auto& values = model.racks[0].values;
+    // Values as reports from the rack would bring them.
+    auto reports = model.reports (0);
     for (int c = 0; c < channelCount; ++c)
-        values[Param::inputSelect + c] = c % 3;
+        reports.applyReported (Param::inputSelect + c, c % 3);
 
     const auto tick = [&] {
         channelPanel.timerCallback (ChannelStripPanel::refreshTimer);
@@ -95,13 +96,13 @@ int main()
         {
             const auto input = c % 3;
             const auto top = (input == 0 ? 50 : input == 1 ? 40 : 30);
-            values[input * channelCount + c] = (i + 7 * c) % (top + 1);
-            values[Param::pad + c] = (i + c) % 2;
-            model.signalLeds[0][c] = (std::uint8_t) ((i + c) % 3);
+            reports.applyReported (input * channelCount + c, (i + 7 * c) % (top + 1));
+            reports.applyReported (Param::pad + c, (i + c) % 2);
+            model.reports (0).setSignalLed (c, (std::uint8_t) ((i + c) % 3));
         }
 
-        values[Param::sampleRate] = i % 7;
-        values[Param::headphoneRouting] = (i * 5) & 0x5ff;
+        reports.applyReported (Param::sampleRate, i % 7);
+        reports.applyReported (Param::headphoneRouting, (i * 5) & 0x5ff);
     }, tick, repaints);
 
     std::printf ("refresh tick of both panels, %d ticks each\n", ticks);

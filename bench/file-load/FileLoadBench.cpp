@@ -1,6 +1,6 @@
 // Prints how long the store loader and the label-file loader take on large inputs of several shapes,
 // at 1, 2, 5 and 10 MB, so that growth that is not linear shows at a glance.
-//   build/bin/file-load-bench
+//   build/bin/bench-file-load
 
 #include "setup/RackLabelFile.h"
 #include "setup/StoreFile.h"
@@ -17,8 +17,8 @@ namespace
     juce::String storeWithLongLabel (int size)
     {
         RackModel model;
-        model.racks[0].macAddress = mac;
-        model.racks[0].channelLabel[0] = juce::String::repeatedString ("x", size);
+        model.user().texts (0).macAddress = mac;
+        model.user().texts (0).channelLabel[0] = juce::String::repeatedString ("x", size);
         const auto bytes = StoreFile::bytesOf (model);
         return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
     }
@@ -70,8 +70,8 @@ namespace
         {
             const auto text = make (megabytes << 20);
             RackModel model;
-            model.racks[0].macAddress = mac;
-            model.selectedRack = 0;
+            model.user().texts (0).macAddress = mac;
+            model.user().selectRack (0);
             StoreFile::LoadResult result {};
             const auto ms = millisecondsFor ([&] { result = StoreFile::loadText (model, text, nullptr); });
             std::printf ("store  %-22s %3d MB  %8.1f ms  %6.1f ms/MB  %s\n", shape, megabytes, ms, ms / megabytes,
@@ -93,7 +93,7 @@ namespace
             files.fileFor (mac).replaceWithData (contents.getData(), contents.getSize());
 
             RackModel model;
-            model.racks[0].macAddress = mac;
+            model.user().texts (0).macAddress = mac;
             bool fieldsRefresh = false;
             RackLabelFile::LoadResult result {};
             const auto ms = millisecondsFor ([&] { result = files.loadRackFile (model, 0, fieldsRefresh); });

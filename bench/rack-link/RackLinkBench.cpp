@@ -8,6 +8,7 @@
 #include "comms/RackLinkWorker.h"
 #include "comms/RackProtocol.h"
 #include "support/RackEmulator.h"
+#include "support/Waits.h"
 
 #include <algorithm>
 #include <chrono>
@@ -79,12 +80,13 @@ namespace
         }
 
         RackModel model;
-        model.racks[slot].address = address;
-        model.discoveryIndex[slot] = 0;
+        model.user().texts (slot).address = address;
+        model.user().setDiscoveryIndex (slot, 0);
+        model.user().selectRack (slot);
         RackLinkWorker worker (model, slot, 0);
         LogTail tail (emulator.logFile);
 
-        if (! testsupport::waitUntil ([&] { return model.racks[slot].values[Param::commsConnected] == 1; }, 20000))
+        if (! waitUntil ([&] { return model.rack (slot).values[Param::commsConnected] == 1; }))
         {
             std::fprintf (stderr, "the rack link did not come up\n");
             return false;
@@ -98,21 +100,18 @@ namespace
         {
             std::this_thread::sleep_for (std::chrono::microseconds (pauseMicroseconds (random)));
 
-            auto& values = model.racks[slot].values;
-            values[Param::micGain + 3] = i % 50;
-            values[Param::lineGain + 3] = i / 50;
+            // Every sample's gain differs from the one before it, so its command is new on the wire.
+            const double setAt = testsupport::wallClockSeconds();
+            model.user().setValue (Param::micGain + 3, i % 50, slot);
             const auto expected = juce::String (toHex (RackProtocol::makeSettingsCommand (model, slot, 3)));
 
-            const double setAt = testsupport::wallClockSeconds();
-            model.changeFlags[slot][3] = 1;
-
             double receivedAt = 0;
-            const bool received = testsupport::waitUntil ([&] {
+            const bool received = waitUntil ([&] {
                 for (auto& line : tail.newLines())
                     if (line.isFrame ("in") && line.payload == expected)
                         receivedAt = line.time;
                 return receivedAt > 0;
-            }, 5000);
+            }, std::chrono::seconds (5));
 
             if (! received)
             {
@@ -143,7 +142,7 @@ namespace
 
         for (long round = 0; round < rounds; ++round)
             for (const auto& reply : replies)
-                RackProtocol::applyReply (reply.data(), reply.size(), model, (int) (round & 7));
+                RackProtocol::applyReply (reply.data(), reply.size(), model.reports ((int) (round & 7)));
 
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         const double count = (double) rounds * (double) replies.size();

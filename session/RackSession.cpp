@@ -1,0 +1,182 @@
+#include "session/RackSession.h"
+
+#include "setup/Settings.h"
+
+RackSession::RackSession (Places places)
+    : labelFiles (places.dataFolder)
+{
+    Settings::setUp (settingsFile, places.dataFolder, places.earlierDataFolder);
+    Settings::read (settingsFile, rackModel);
+    settingsWritten = settingsSnapshot();
+
+    for (int slot = 0; slot < rackSlotCount; ++slot)
+        workers[(size_t) slot] = std::make_unique<RackLinkWorker> (rackModel, slot, places.workerStartDelayMs);
+
+    networkDiscovery = std::make_unique<NetworkDiscovery> (true, std::move (places.discovery));
+
+    startTimer (pollTimer, 1000);
+    startTimer (connectionTimer, 100);
+    startTimer (labelFilesTimer, 1000);
+    startTimer (sweepTimer, 500);
+    refreshRacks();
+}
+
+RackSession::~RackSession()
+{
+    for (auto id : { connectionTimer, pollTimer, pushTimer, sweepTimer, labelFilesTimer })
+        stopTimer (id);
+
+    // Every worker is asked to stop before the first one is waited for, so their last ticks (a connect
+    // attempt may take up to 2 s) run out side by side instead of one after another.
+    for (auto& worker : workers)
+        worker->signalThreadShouldExit();
+
+    for (auto& worker : workers)
+        worker.reset();
+
+    networkDiscovery.reset();
+
+    Settings::write (settingsFile, rackModel);
+    settingsFile.closeFiles();
+}
+
+//==============================================================================
+void RackSession::startScan()
+{
+    networkDiscovery->startScan();
+    ticks = {};
+    startTimer (sweepTimer, 500);
+
+    // Shown at once: a sweep shorter than one look at the discovery (loopback, a host without
+    // addresses) would otherwise go unseen, and its results would never be listed.
+    sweepWasIdle = false;
+    refreshRacks();
+}
+
+void RackSession::setTicked (int row, bool ticked)
+{
+    ticks[(size_t) row] = ticked;
+
+    if (! isSweeping())
+        refreshRacks();
+}
+
+void RackSession::refreshRacks()
+{
+    deviceCopy = networkDiscovery->copyDevices();
+    assignRackSlots (rackModel, deviceCopy, ticks, firstRefresh);
+    listeners.call ([] (Listener& l) { l.discoveryChanged(); });
+}
+
+void RackSession::watchSweep()
+{
+    const bool idle = networkDiscovery->isIdle();
+
+    if (idle == sweepWasIdle)
+        return;
+
+    sweepWasIdle = idle;
+
+    if (idle)
+        stopTimer (sweepTimer);
+
+    refreshRacks();
+}
+
+//==============================================================================
+void RackSession::timerCallback (int timerId)
+{
+    switch (timerId)
+    {
+        case connectionTimer:
+            for (int s = 0; s < rackSlotCount; ++s)
+                if (rackModel.justConnected (s) && ! isTimerRunning (pushTimer))
+                    startTimer (pushTimer, 2000);
+            break;
+
+        case pollTimer:
+            for (int s = 0; s < rackSlotCount; ++s)
+                rackModel.user().requestPoll (s);
+
+            saveSettingsIfChanged();
+            break;
+
+        case pushTimer:
+            pushRackWideSettings();
+            break;
+
+        case sweepTimer:
+            watchSweep();
+            break;
+
+        case labelFilesTimer:
+            labelFilesTick();
+            break;
+
+        default:
+            break;
+    }
+}
+
+void RackSession::pushRackWideSettings()
+{
+    stopTimer (pushTimer);
+
+    for (int s = 0; s < rackSlotCount; ++s)
+        if (rackModel.user().takeNewConnection (s))
+            rackModel.user().requestRackWidePush (s);
+}
+
+void RackSession::labelFilesTick()
+{
+    for (int r = 0; r < rackSlotCount; ++r)
+    {
+        // The first time a rack's MAC address shows up in a slot, its saved texts are loaded.
+        bool textsLoaded = false;
+        labelFiles.loadRackFile (rackModel, r, textsLoaded);
+
+        if (textsLoaded)
+            listeners.call ([r] (Listener& l) { l.rackTextsLoaded (r); });
+
+        juce::StringArray texts;
+        const auto& record = rackModel.rack (r);
+
+        for (int c = 0; c < channelCount; ++c)
+        {
+            texts.add (record.channelLabel[c]);
+            texts.add (record.channelNotes[c]);
+        }
+
+        if (texts == textsWritten[(size_t) r])
+            continue;
+
+        // A failed save keeps the old texts as the last written ones, so the next pass tries again.
+        if (firstLabelFilesTick || labelFiles.saveRackFile (rackModel, r))
+            textsWritten[(size_t) r] = texts;
+    }
+
+    firstLabelFilesTick = false;
+}
+
+//==============================================================================
+juce::StringArray RackSession::settingsSnapshot() const
+{
+    juce::StringArray snapshot;
+
+    for (int n = 0; n < rackSlotCount; ++n)
+    {
+        snapshot.add (rackModel.discoveryIndex (n) == -1 ? juce::String ("not present") : rackModel.rack (n).macAddress);
+        snapshot.add (juce::String ((int) rackModel.rack (n).values[Param::unitLock]));
+    }
+
+    return snapshot;
+}
+
+void RackSession::saveSettingsIfChanged()
+{
+    auto snapshot = settingsSnapshot();
+
+    // A failed write is tried again at the next pass.
+    if (snapshot != settingsWritten && Settings::write (settingsFile, rackModel))
+        settingsWritten = std::move (snapshot);
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "comms/RackLinkWorker.h"
+#include "discovery/NetworkDiscovery.h"
+#include "discovery/RackSlotAssignment.h"
+#include "model/RackModel.h"
+#include "platform/Platform.h"
+#include "setup/RackLabelFile.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// Everything that keeps the racks under control, with or without a window: the rack model, the eight
+// rack workers, the network discovery and the choice of racks to control, the once-a-second poll, the
+// push of the rack-wide settings after each new connection, the remembered racks and locks (settings
+// file) and the per-rack label files. The application creates one and hands the panels a reference;
+// the panels only show and edit through it.
+//
+// Threads: built, used and destroyed on the message thread (its jobs run on the message thread's
+// timers). The workers and the connections' reading threads work on the model through their own roles.
+class RackSession : private juce::MultiTimer
+{
+public:
+    // Where the session works: the networks its discovery sweeps, and the folders of the settings and
+    // label files (the application's own; tests and tools give folders of their own).
+    struct Places
+    {
+        NetworkDiscovery::Settings discovery;
+        juce::File dataFolder = Platform::dataFolder();
+        juce::File earlierDataFolder = Platform::secondDataFolder();   // read only, see Settings::setUp
+        int workerStartDelayMs = RackLinkWorker::defaultStartDelayMs;
+    };
+
+    // What the panels hear of the session. Message thread.
+    struct Listener
+    {
+        virtual ~Listener() = default;
+
+        // A sweep started or ended; the list of racks found and the slot assignment may have changed.
+        virtual void discoveryChanged() {}
+
+        // A rack's label file filled in its texts.
+        virtual void rackTextsLoaded (int /*rack*/) {}
+    };
+
+    // Reads the settings, starts the workers and the first sweep.
+    explicit RackSession (Places places);
+
+    // Stops the workers (side by side), the discovery, and writes the settings.
+    ~RackSession() override;
+
+    RackModel& model() { return rackModel; }
+    const RackModel& model() const { return rackModel; }
+    RackModel::UserSide edits() { return rackModel.user(); }
+
+    void addListener (Listener* l) { listeners.add (l); }
+    void removeListener (Listener* l) { listeners.remove (l); }
+
+    //==============================================================================
+    // Discovery and the racks chosen for control.
+    NetworkDiscovery& discovery() { return *networkDiscovery; }
+    bool isSweeping() const { return ! sweepWasIdle; }
+
+    // Starts a new sweep unless one runs; every row is unticked.
+    void startScan();
+
+    // The racks the last sweep found, as the panels list them (a copy taken when a sweep starts or ends
+    // and after a rename).
+    const std::vector<DeviceRecord>& devices() const { return deviceCopy; }
+
+    // Row k (0..7) of the list: whether the user wants that rack controlled. A change made while a sweep
+    // runs counts when the sweep ends.
+    bool isTicked (int row) const { return ticks[(size_t) row]; }
+    void setTicked (int row, bool ticked);
+
+    // Takes a fresh copy of the list and assigns the ticked racks to slots (see assignRackSlots).
+    void refreshRacks();
+
+    //==============================================================================
+    // The settings file (remembered racks and locks, and the options of other parts).
+    juce::ApplicationProperties& settings() { return settingsFile; }
+
+    // Writes the remembered racks and locks now if they differ from what was written last.
+    void saveSettingsIfChanged();
+
+private:
+    enum TimerId
+    {
+        connectionTimer = 0,    // 100 ms: new connections start the push timer
+        pollTimer = 1,          // 1 s: every slot is asked for its state; settings saved if changed
+        pushTimer = 2,          // 2 s after a connection: rack-wide settings pushed
+        sweepTimer = 3,         // 500 ms while a sweep runs: its end
+        labelFilesTimer = 5     // 1 s: per-rack label files
+    };
+
+    void timerCallback (int timerId) override;
+    void watchSweep();
+    void pushRackWideSettings();
+    void labelFilesTick();
+    juce::StringArray settingsSnapshot() const;
+
+    RackModel rackModel;
+
+    juce::ApplicationProperties settingsFile;
+    juce::StringArray settingsWritten;
+
+    std::array<std::unique_ptr<RackLinkWorker>, rackSlotCount> workers;
+    std::unique_ptr<NetworkDiscovery> networkDiscovery;
+    bool sweepWasIdle = false;
+    std::vector<DeviceRecord> deviceCopy;
+    RackRowTicks ticks {};
+    bool firstRefresh = true;
+
+    // The label files, and each slot's sixteen label and notes texts as last written (or, at the first
+    // pass, as found): a difference is written to the rack's label file, again at every pass until it
+    // succeeds.
+    RackLabelFile labelFiles;
+    std::array<juce::StringArray, rackSlotCount> textsWritten;
+    bool firstLabelFilesTick = true;
+
+    juce::ListenerList<Listener> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE (RackSession)
+};

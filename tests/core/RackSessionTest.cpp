@@ -1,0 +1,150 @@
+// The rack session alone, without a single component: it finds two emulated racks on loopback, the
+// racks ticked through it are connected, edits reach the wire as the exact commands, and the racks'
+// reports show in the model.
+#include "session/RackSession.h"
+
+#include "comms/RackProtocol.h"
+#include "support/RackEmulator.h"
+#include "support/Waits.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::String hexOf (const RackProtocol::Command& command)
+    {
+        return juce::String::toHexString (command.data(), (int) command.size(), 0);
+    }
+
+    struct RackSessionTest : testing::Test
+    {
+        const juce::String addressA = "127.0.94.11", addressB = "127.0.94.12";
+        juce::TemporaryFile dataFolder;
+        testsupport::RackEmulator emulator;
+        std::unique_ptr<RackSession> session;
+
+        void SetUp() override
+        {
+            ASSERT_TRUE (emulator.start ({ "--indicator-rate", "0",
+                                           "--rack", addressA + ",Stage Left 01", "--mac", "02:5a:00:00:94:0b",
+                                           "--rack", addressB + ",Stage Right 02", "--mac", "02:5a:00:00:94:0c" }))
+                << emulator.failure;
+
+            RackSession::Places places;
+            places.discovery.localAddresses = [] { return std::vector<juce::String> { "127.0.94.1" }; };
+            places.dataFolder = dataFolder.getFile();
+            places.earlierDataFolder = dataFolder.getFile();
+            places.workerStartDelayMs = 100;
+            session = std::make_unique<RackSession> (std::move (places));
+        }
+
+        void TearDown() override
+        {
+            session.reset();
+            EXPECT_EQ (emulator.stop(), 0) << emulator.output;
+        }
+
+        int slotOf (const juce::String& address) const
+        {
+            for (int s = 0; s < rackSlotCount; ++s)
+                if (session->model().discoveryIndex (s) != -1 && session->model().rack (s).address.get() == address)
+                    return s;
+            return -1;
+        }
+
+        bool received (const juce::String& address, const juce::String& hex) const
+        {
+            for (auto& frame : emulator.frames (address, "in"))
+                if (frame.payload == hex)
+                    return true;
+            return false;
+        }
+    };
+}
+
+TEST_F (RackSessionTest, DrivesTwoRacksWithoutAWindow)
+{
+    auto& model = session->model();
+
+    // The sweep finds both racks; ticking their rows assigns and connects them.
+    ASSERT_TRUE (runLoopUntil ([&] { return ! session->isSweeping() && session->devices().size() == 2; }));
+    session->setTicked (0, true);
+    session->setTicked (1, true);
+    ASSERT_EQ (model.rackCount(), 2);
+
+    const int slotA = slotOf (addressA), slotB = slotOf (addressB);
+    ASSERT_GE (slotA, 0);
+    ASSERT_GE (slotB, 0);
+
+    // The racks now controlled are remembered at once, while the session runs.
+    const auto settingsFile = dataFolder.getFile().getChildFile ("Tarn2260ZARapp.settings");
+    EXPECT_TRUE (runLoopUntil ([&] {
+        const auto text = settingsFile.loadFileAsString();
+        return text.contains ("02:5a:00:00:94:0b") && text.contains ("02:5a:00:00:94:0c");
+    })) << settingsFile.loadFileAsString();
+    ASSERT_TRUE (runLoopUntil ([&] {
+        return model.rack (slotA).values[Param::commsConnected] == 1 && model.rack (slotB).values[Param::commsConnected] == 1;
+    }));
+
+    // The once-a-second poll brings each rack's state into the model: the emulator starts channel c
+    // with a mic gain of 10 + c.
+    ASSERT_TRUE (runLoopUntil ([&] { return model.rack (slotB).values[Param::micGain + 6] == 16; }));
+
+    // A gain on rack A, phantom power on rack B (its channel 0 is on the mic input with phantom off): each goes out as its SettingsCommand.
+    auto edits = session->edits();
+    edits.selectRack (slotA);
+    edits.setValue (Param::micGain + 2, 40, slotA);
+    const auto gainCommand = hexOf (RackProtocol::makeSettingsCommand (model, slotA, 2));
+    edits.selectRack (slotB);
+    edits.toggleValue (Param::phantom + 0, slotB);
+    const auto phantomCommand = hexOf (RackProtocol::makeSettingsCommand (model, slotB, 0));
+
+    EXPECT_EQ (gainCommand.substring (0, 4), "6302");
+    EXPECT_EQ (gainCommand.substring (22, 24), "28");   // byte 11: the mic gain, 40
+    EXPECT_EQ (phantomCommand.substring (0, 4), "6300");
+    EXPECT_EQ (phantomCommand.substring (18, 20), "01"); // byte 9: phantom on
+
+    ASSERT_TRUE (runLoopUntil ([&] { return received (addressA, gainCommand) && received (addressB, phantomCommand); }));
+
+    // Neither rack got the other's command.
+    EXPECT_FALSE (received (addressB, gainCommand));
+    EXPECT_FALSE (received (addressA, phantomCommand));
+
+    // The racks' answers keep the new values, and the change flags are clear again.
+    ASSERT_TRUE (runLoopUntil ([&] {
+        return model.changeFlag (slotA, 2) == 0 && model.changeFlag (slotB, 0) == 0;
+    }));
+    runLoopFor (std::chrono::milliseconds (1200));   // one more poll round
+    EXPECT_EQ (model.rack (slotA).values[Param::micGain + 2], 40);
+    EXPECT_EQ (model.rack (slotB).values[Param::phantom + 0], 1);
+    EXPECT_EQ (model.rack (slotB).values[Param::micGain + 6], 16);
+}
+
+// A label-file save that fails (here: a file stands where the data folder should be) is tried again at
+// every pass until it succeeds, so the edit is not lost.
+TEST (RackSession, AFailedLabelFileSaveIsTriedAgain)
+{
+    const juce::TemporaryFile scratch;
+    const auto dataFolder = scratch.getFile().getChildFile ("data");
+    ASSERT_TRUE (scratch.getFile().createDirectory());
+    ASSERT_TRUE (dataFolder.replaceWithText ("in the way"));
+
+    RackSession::Places places;
+    places.discovery.localAddresses = [] { return std::vector<juce::String>(); };
+    places.dataFolder = dataFolder;
+    places.earlierDataFolder = dataFolder;
+    auto session = std::make_unique<RackSession> (std::move (places));
+
+    const juce::String mac = "02:5a:00:00:95:07";
+    session->edits().texts (3).macAddress = mac;
+    runLoopFor (std::chrono::milliseconds (1200));   // the first pass only notes the texts
+    session->edits().texts (3).channelLabel[4] = "Overhead R";
+    runLoopFor (std::chrono::milliseconds (2200));   // two passes that fail
+
+    ASSERT_TRUE (dataFolder.deleteFile());
+    const auto labelFile = RackLabelFile (dataFolder).fileFor (mac);
+    EXPECT_TRUE (runLoopUntil ([&] { return labelFile.loadFileAsString().contains ("L4=Overhead R\r\n"); }));
+
+    session.reset();
+    scratch.getFile().deleteRecursively();
+}

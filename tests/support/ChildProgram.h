@@ -1,0 +1,21 @@
+#pragma once
+
+// A program started by a test with its standard output and error joined into one pipe, read with a
+// time-out. One class per system, with the same members:
+//   bool start (const juce::StringArray& arguments, juce::String& failure)
+//       Starts arguments[0] with the rest as its arguments; false, with the reason, when it cannot.
+//   bool readOutput (juce::String& output, int timeoutMs)
+//       Appends what arrives within the time-out; false when nothing did or the output has ended.
+//   int stop (juce::String& output)
+//       Ends the program if it still runs, appends the rest of its output, and returns its exit status:
+//       0 for a clean stop. Gives the last status again when called once more.
+//   ProcessId processId() const
+//       The program's process id while it runs (-1 on POSIX, 0 on Windows when it does not).
+
+#include <juce_core/juce_core.h>
+
+#if JUCE_WINDOWS
+ #include "support/ChildProgramWindows.h"
+#else
+ #include "support/ChildProgramPosix.h"
+#endif

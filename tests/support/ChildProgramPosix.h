@@ -1,0 +1,133 @@
+#pragma once
+
+// POSIX half of ChildProgram.h: posix_spawn with a pipe; stopped with SIGTERM, then SIGKILL.
+
+#include <juce_core/juce_core.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testsupport
+{
+    using ProcessId = pid_t;
+
+    class ChildProgram
+    {
+    public:
+        ChildProgram() = default;
+        ChildProgram (const ChildProgram&) = delete;
+        ~ChildProgram()
+        {
+            juce::String ignored;
+            stop (ignored);
+        }
+
+        bool start (const juce::StringArray& arguments, juce::String& failure)
+        {
+            int fds[2];
+            if (::pipe (fds) != 0)
+            {
+                failure = "cannot make a pipe";
+                return false;
+            }
+
+            std::vector<std::string> texts;
+            for (auto& a : arguments)
+                texts.push_back (a.toStdString());
+
+            std::vector<char*> argv;
+            for (auto& t : texts)
+                argv.push_back (t.data());
+            argv.push_back (nullptr);
+
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init (&actions);
+            posix_spawn_file_actions_adddup2 (&actions, fds[1], 1);
+            posix_spawn_file_actions_adddup2 (&actions, fds[1], 2);
+            posix_spawn_file_actions_addclose (&actions, fds[0]);
+
+            const int result = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+            posix_spawn_file_actions_destroy (&actions);
+            ::close (fds[1]);
+
+            if (result != 0)
+            {
+                ::close (fds[0]);
+                pid = -1;
+                failure = "cannot start " + arguments[0];
+                return false;
+            }
+
+            outputPipe = fds[0];
+            return true;
+        }
+
+        bool readOutput (juce::String& output, int timeoutMs)
+        {
+            if (outputPipe < 0)
+                return false;
+
+            pollfd p { outputPipe, POLLIN, 0 };
+            if (::poll (&p, 1, timeoutMs) <= 0)
+                return false;
+
+            char buffer[4096];
+            const auto n = ::read (outputPipe, buffer, sizeof (buffer));
+            if (n <= 0)
+                return false;
+
+            output += juce::String::fromUTF8 (buffer, (int) n);
+            return true;
+        }
+
+        int stop (juce::String& output)
+        {
+            if (pid <= 0)
+                return exitStatus;
+
+            ::kill (pid, SIGTERM);
+            int status = 0;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+            while (::waitpid (pid, &status, WNOHANG) == 0)
+            {
+                if (std::chrono::steady_clock::now() > deadline)
+                {
+                    ::kill (pid, SIGKILL);
+                    ::waitpid (pid, &status, 0);
+                    break;
+                }
+
+                if (! readOutput (output, 10))
+                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+
+            while (readOutput (output, 0))
+            {
+            }
+
+            ::close (outputPipe);
+            outputPipe = -1;
+            pid = -1;
+            exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            return exitStatus;
+        }
+
+        ProcessId processId() const { return pid; }
+
+    private:
+        pid_t pid = -1;
+        int outputPipe = -1;
+        int exitStatus = -1;
+    };
+}

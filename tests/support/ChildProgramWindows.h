@@ -1,0 +1,191 @@
+#pragma once
+
+// Windows half of ChildProgram.h: CreateProcess with an anonymous pipe, polled with PeekNamedPipe.
+// A console program cannot be asked to stop by another process without a shared console, so a
+// program still running at stop() is ended with TerminateProcess and counts as stopped cleanly (the
+// rack emulator writes its log line by line, so nothing of it is lost).
+
+#include <juce_core/juce_core.h>
+
+#include <chrono>
+#include <thread>
+
+// Winsock first: windows.h alone would bring in the old winsock.h, which Boost.Asio refuses.
+#ifndef NOMINMAX
+ #define NOMINMAX
+#endif
+#include <winsock2.h>
+#include <windows.h>
+
+namespace testsupport
+{
+    using ProcessId = DWORD;
+
+    class ChildProgram
+    {
+    public:
+        ChildProgram() = default;
+        ChildProgram (const ChildProgram&) = delete;
+        ~ChildProgram()
+        {
+            juce::String ignored;
+            stop (ignored);
+        }
+
+        bool start (const juce::StringArray& arguments, juce::String& failure)
+        {
+            SECURITY_ATTRIBUTES inheritable {};
+            inheritable.nLength = sizeof (inheritable);
+            inheritable.bInheritHandle = TRUE;
+            HANDLE writeEnd = nullptr;
+
+            if (! CreatePipe (&outputPipe, &writeEnd, &inheritable, 0)
+                || ! SetHandleInformation (outputPipe, HANDLE_FLAG_INHERIT, 0))
+            {
+                failure = "cannot make a pipe";
+                closeHandle (writeEnd);
+                closeHandle (outputPipe);
+                return false;
+            }
+
+            STARTUPINFOW startup {};
+            startup.cb = sizeof (startup);
+            startup.dwFlags = STARTF_USESTDHANDLES;
+            startup.hStdInput = GetStdHandle (STD_INPUT_HANDLE);
+            startup.hStdOutput = writeEnd;
+            startup.hStdError = writeEnd;
+
+            auto commandLine = commandLineOf (arguments);
+            PROCESS_INFORMATION started {};
+            const bool ok = CreateProcessW (nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                            nullptr, nullptr, &startup, &started) != FALSE;
+            // The program holds its own copy; with ours closed the pipe ends when the program does.
+            closeHandle (writeEnd);
+
+            if (! ok)
+            {
+                closeHandle (outputPipe);
+                failure = "cannot start " + arguments[0];
+                return false;
+            }
+
+            CloseHandle (started.hThread);
+            process = started.hProcess;
+            pid = started.dwProcessId;
+            return true;
+        }
+
+        bool readOutput (juce::String& output, int timeoutMs)
+        {
+            if (outputPipe == nullptr)
+                return false;
+
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+            for (;;)
+            {
+                DWORD available = 0;
+                if (! PeekNamedPipe (outputPipe, nullptr, 0, nullptr, &available, nullptr))
+                    return false;   // the program has ended and everything has been read
+
+                if (available > 0)
+                {
+                    char buffer[4096];
+                    DWORD n = 0;
+                    if (! ReadFile (outputPipe, buffer, std::min<DWORD> (available, sizeof (buffer)), &n, nullptr) || n == 0)
+                        return false;
+
+                    // Text as the C runtime reads it: the program's CR LF line ends become LF.
+                    output = (output + juce::String::fromUTF8 (buffer, (int) n)).replace ("\r\n", "\n");
+                    return true;
+                }
+
+                if (std::chrono::steady_clock::now() >= deadline)
+                    return false;
+
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        }
+
+        int stop (juce::String& output)
+        {
+            if (process == nullptr)
+                return exitStatus;
+
+            if (WaitForSingleObject (process, 0) == WAIT_TIMEOUT)
+                TerminateProcess (process, 0);
+
+            WaitForSingleObject (process, 10000);
+
+            while (readOutput (output, 0))
+            {
+            }
+
+            DWORD code = 0;
+            exitStatus = GetExitCodeProcess (process, &code) ? (int) code : -1;
+            closeHandle (process);
+            closeHandle (outputPipe);
+            pid = 0;
+            return exitStatus;
+        }
+
+        ProcessId processId() const { return pid; }
+
+    private:
+        static void closeHandle (HANDLE& handle)
+        {
+            if (handle != nullptr)
+                CloseHandle (handle);
+
+            handle = nullptr;
+        }
+
+        // One command line from the arguments, quoted so that the C runtime's parser gives them back
+        // unchanged: backslashes count only before a quote.
+        static std::wstring commandLineOf (const juce::StringArray& arguments)
+        {
+            std::wstring line;
+
+            for (const auto& argument : arguments)
+            {
+                if (! line.empty())
+                    line += L' ';
+
+                const std::wstring text (argument.toWideCharPointer());
+
+                if (! text.empty() && text.find_first_of (L" \t\"") == std::wstring::npos)
+                {
+                    line += text;
+                    continue;
+                }
+
+                line += L'"';
+                size_t backslashes = 0;
+
+                for (const auto c : text)
+                {
+                    if (c == L'\\')
+                    {
+                        ++backslashes;
+                        continue;
+                    }
+
+                    // Backslashes before a quote are doubled, and the quote escaped.
+                    line.append (c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+                    backslashes = 0;
+                    line += c;
+                }
+
+                line.append (backslashes * 2, L'\\');   // before the closing quote
+                line += L'"';
+            }
+
+            return line;
+        }
+
+        HANDLE process = nullptr;
+        HANDLE outputPipe = nullptr;
+        DWORD pid = 0;
+        int exitStatus = -1;
+    };
+}
