@@ -1,5 +1,5 @@
 #include "app/TarnApplication.h"
-#include "discovery/SweepAddresses.h"
+#include "startup/CommandLine.h"
 
 #if JUCE_WINDOWS
 START_JUCE_APPLICATION (TarnApplication)
@@ -13,7 +13,7 @@ JUCE_CREATE_APPLICATION_DEFINE (TarnApplication)
 // with code 2, as other bad arguments do.
 int main (int argc, char* argv[])
 {
-    if (const auto error = SweepAddresses::checkArgumentBytes (argc, argv); error.isNotEmpty())
+    if (const auto error = CommandLine::checkArgumentBytes (argc, argv); error.isNotEmpty())
     {
         std::cerr << "Tarn2260ZARapp: " << error << std::endl;
         return 2;

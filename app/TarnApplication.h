@@ -31,6 +31,9 @@ public:
         void paint (juce::Graphics&) override;
         void userTriedToCloseWindow() override;
 
+        // Keys that reach the window while no control has the focus go to the main screen's shortcuts.
+        bool keyPressed (const juce::KeyPress&) override;
+
     private:
         std::shared_ptr<MainScreen> mainScreen;
         MainScreen* content = nullptr;
@@ -39,7 +42,7 @@ public:
     };
 
     const juce::String getApplicationName() override { return "Tarn2260ZARapp"; }
-    const juce::String getApplicationVersion() override { return "3.3"; }
+    const juce::String getApplicationVersion() override { return TARN_VERSION; }
     bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String& commandLine) override;

@@ -1,7 +1,6 @@
 #include "discovery/SweepAddresses.h"
 
 #include "discovery/DiscoveryProtocol.h"
-#include "model/OutsideText.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -12,11 +11,6 @@ namespace
     {
         if (std::find (list.begin(), list.end(), text) == list.end())
             list.push_back (text);
-    }
-
-    juce::String sweepError (const juce::String& problem)
-    {
-        return "--sweep: " + problem + " (" + SweepAddresses::usage + ", for example --sweep 127.0.0.1)";
     }
 }
 
@@ -79,64 +73,25 @@ AddressProvider SweepAddresses::provider() const
     return [list = given] { return list; };
 }
 
-juce::String SweepAddresses::checkArgumentBytes (int argc, const char* const* argv)
+SweepAddresses::Parsed SweepAddresses::fromList (const juce::String& list)
 {
-    for (int i = 0; i < argc; ++i)
-        if (! OutsideText::isStandard (argv[i]))
-            return (i == 0 ? juce::String ("the program's name") : "argument " + juce::String (i))
-                 + " is not UTF-8 text (" + usage + ")";
+    if (list.trim().isEmpty())
+        return { {}, "a list of IPv4 addresses must follow" };
 
-    return {};
-}
-
-SweepAddresses::Parsed SweepAddresses::fromArguments (const juce::StringArray& arguments)
-{
-    const juce::String option ("--sweep");
     std::vector<juce::String> addresses;
-    bool seen = false;
 
-    for (int i = 0; i < arguments.size(); ++i)
+    for (const auto& entry : juce::StringArray::fromTokens (list, ",", {}))
     {
-        const auto& argument = arguments[i];
-        juce::String list;
+        const auto text = entry.trim();
+        const auto address = parseAddress (text);
 
-        if (argument == option)
-        {
-            if (i + 1 >= arguments.size())
-                return { {}, sweepError ("a list of IPv4 addresses must follow") };
+        if (text.isEmpty())
+            return { {}, "an address is missing in \"" + list + "\"" };
 
-            list = arguments[++i];
-        }
-        else if (argument.startsWith (option + "="))
-        {
-            list = argument.fromFirstOccurrenceOf ("=", false, false);
-        }
-        else
-        {
-            return { {}, "unknown argument \"" + argument + "\" (" + usage + ")" };
-        }
+        if (! address)
+            return { {}, "\"" + text + "\" is not an IPv4 address" };
 
-        if (seen)
-            return { {}, sweepError ("given more than once") };
-
-        seen = true;
-
-        if (list.trim().isEmpty())
-            return { {}, sweepError ("a list of IPv4 addresses must follow") };
-
-        for (const auto& entry : juce::StringArray::fromTokens (list, ",", {}))
-        {
-            const auto text = entry.trim();
-            const auto address = parseAddress (text);
-
-            if (text.isEmpty())
-                return { {}, sweepError ("an address is missing in \"" + list + "\"") };
-
-            if (! address)
-                return { {}, sweepError ("\"" + text + "\" is not an IPv4 address") };
-
-            addresses.push_back (formatAddress (*address));
-        }
+        addresses.push_back (formatAddress (*address));
     }
 
     return { SweepAddresses (addresses), {} };

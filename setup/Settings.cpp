@@ -12,6 +12,7 @@ namespace Settings
     {
         juce::String macKey (int slot)  { return "Mac" + juce::String (slot); }
         juce::String lockKey (int slot) { return "Lock" + juce::String (slot); }
+        const juce::String scaleKey ("Scale");
 
         // Copies the settings file from the second folder when the data folder has none.
         void copyFromSecondFolder (const juce::File& dataFolder, const juce::File& secondFolder)
@@ -58,6 +59,21 @@ namespace Settings
                       << (moved ? "it is kept as " + aside.getFileName() : juce::String ("it could not be moved aside"))
                       << ", and the defaults are used" << std::endl;
             return moved;
+        }
+
+        // Saved in the framework's XML layout rather than by the framework: its writer does not
+        // notice a short write (full disk) and would then move a truncated file over the good one.
+        bool save (juce::PropertiesFile& user)
+        {
+            const auto file = user.getFile();
+            const auto xml = user.createXml ("PROPERTIES")->toString();
+            const auto xmlBytes = OutsideText::bytesOf (xml);
+            const bool saved = file.getParentDirectory().createDirectory().wasOk()
+                            && FileWriting::replaceContent (file, juce::MemoryBlock (xmlBytes.data(), xmlBytes.size()));
+
+            // Nothing is left for the framework to save later, not even after a failure.
+            user.setNeedsToBeSaved (false);
+            return saved;
         }
     }
 
@@ -114,16 +130,26 @@ namespace Settings
             user->setValue (lockKey (n), (int) model.rack (n).values[Param::unitLock]);
         }
 
-        // Saved here in the framework's XML layout rather than by the framework: its writer does not
-        // notice a short write (full disk) and would then move a truncated file over the good one.
-        const auto file = user->getFile();
-        const auto xml = user->createXml ("PROPERTIES")->toString();
-        const auto xmlBytes = OutsideText::bytesOf (xml);
-        const bool saved = file.getParentDirectory().createDirectory().wasOk()
-                        && FileWriting::replaceContent (file, juce::MemoryBlock (xmlBytes.data(), xmlBytes.size()));
+        return save (*user);
+    }
 
-        // Nothing is left for the framework to save later, not even after a failure.
-        user->setNeedsToBeSaved (false);
-        return saved;
+    WindowScale::Choice readScale (juce::ApplicationProperties& settings)
+    {
+        auto* user = settings.getUserSettings();
+        if (user == nullptr)
+            return {};
+
+        return WindowScale::fromText (user->getValue (scaleKey));
+    }
+
+    bool writeScale (juce::ApplicationProperties& settings, WindowScale::Choice choice)
+    {
+        auto* user = settings.getUserSettings();
+
+        if (user == nullptr)
+            return false;
+
+        user->setValue (scaleKey, WindowScale::toText (choice));
+        return save (*user);
     }
 }

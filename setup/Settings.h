@@ -2,12 +2,13 @@
 
 #include "model/RackModel.h"
 #include "platform/Platform.h"
+#include "startup/WindowScale.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 // The application settings: per rack slot the MAC address of the rack it held and that rack's unit
-// lock, kept in the framework's XML properties file "Tarn2260ZARapp.settings" in the data folder.
-// Message thread only.
+// lock, and the window scale chosen in the Setup dialog, kept in the framework's XML properties file
+// "Tarn2260ZARapp.settings" in the data folder. Message thread only.
 namespace Settings
 {
     // The properties-file options for a settings file in the given folder.
@@ -32,4 +33,11 @@ namespace Settings
     // file. Returns false when the file could not be saved; it then keeps its old content. The caller
     // closes the settings object afterwards (which has nothing left to save).
     bool write (juce::ApplicationProperties& settings, const RackModel& model);
+
+    // The window scale chosen in the Setup dialog: key Scale, "auto" (follow the desktop, also when
+    // the key is missing or unreadable) or the percent.
+    WindowScale::Choice readScale (juce::ApplicationProperties& settings);
+
+    // Stores the choice and saves the file at once, as write does, with every other key as it stands.
+    bool writeScale (juce::ApplicationProperties& settings, WindowScale::Choice choice);
 }

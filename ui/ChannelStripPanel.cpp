@@ -1,12 +1,12 @@
 #include "ui/ChannelStripPanel.h"
 
 #include "model/ParameterTable.h"
+#include "ui/widgets/Accessibility.h"
 
 namespace
 {
     constexpr int stripPitch = 116;
     constexpr int inputColumnWidth = 18;
-    constexpr int inputKinds = 3;    // mic, line, DI
 
     // The parameter of button j of a channel, without the channel: phantom, pad, low Z, input select
     // (lit by phase), front, filter.
@@ -28,7 +28,7 @@ namespace
         return (int) parameterDescriptor (parameter)->steps;
     }
 
-    juce::Point<int> sizeOf (const juce::Image& image)
+    juce::Point<int> sizeOf (const ScalableImage& image)
     {
         return { image.getWidth(), image.getHeight() };
     }
@@ -60,7 +60,8 @@ ChannelStripPanel::ChannelStripPanel (MainScreen* ownerScreen, RackModel* rackMo
     {
         const auto x = stripPitch * c;
 
-        auto* signal = signalIndicators.add (new LedMeter ({ off, Pictures::ledGreen(), Pictures::ledRed(), off }, 16, 3));
+        auto* signal = signalIndicators.add (new LedMeter ({ off, Pictures::ledGreen(), Pictures::ledRed(), off },
+                                                           16, LedMeter::Mode::pictureOfLevel));
         addAndMakeVisible (signal);
         signal->setBounds (x + 171, 6, 15, 15);
 
@@ -69,13 +70,15 @@ ChannelStripPanel::ChannelStripPanel (MainScreen* ownerScreen, RackModel* rackMo
         addChildComponent (readout);
 
         auto* inputRow = inputIndicators.add (new LedMeter ({ Pictures::ledRed(), Pictures::ledGreen(),
-                                                              Pictures::ledYellow(), off }, 16, 2));
+                                                              Pictures::ledYellow(), off },
+                                                            16, LedMeter::Mode::oneLitPlace));
         addAndMakeVisible (inputRow);
         inputRow->setBounds (x + 138, 102, 55, 15);
         inputRow->addMouseListener (this, false);
 
         auto* connector = connectorPictures.add (new LedMeter ({ Pictures::xlrRedCable(), Pictures::xlrGreenCable(),
-                                                                 Pictures::jack(), Pictures::disconnected() }, 17, 3));
+                                                                 Pictures::jack(), Pictures::disconnected() },
+                                                               17, LedMeter::Mode::pictureOfLevel));
         addAndMakeVisible (connector);
         connector->setBounds (x + 82, 132, 60, 86);
     }
@@ -87,7 +90,7 @@ ChannelStripPanel::ChannelStripPanel (MainScreen* ownerScreen, RackModel* rackMo
         const auto parameter = buttonParameterBase[j] + c;
         const auto faceSet = (j == 0 || j == 3) ? Pictures::FaceSet::red : Pictures::FaceSet::yellow;
 
-        auto* button = buttons.add (new ButtonLit (*model, i, parameter, parameterDescriptor (parameter)->name,
+        auto* button = buttons.add (new ButtonLit (i, parameter, parameterDescriptor (parameter)->name,
                                                    Pictures::faces (faceSet)));
         addAndMakeVisible (button);
         button->addListener (this);
@@ -95,6 +98,8 @@ ChannelStripPanel::ChannelStripPanel (MainScreen* ownerScreen, RackModel* rackMo
         // The input-select button acts on release, so that a long press can be told from a click.
         button->setTriggeredOnMouseDown (! isParameterOfKind (parameter, Param::phase));
     }
+
+    describeControls();
 }
 
 ChannelStripPanel::~ChannelStripPanel()
@@ -147,7 +152,6 @@ void ChannelStripPanel::sliderValueChanged (juce::Slider* slider)
     auto& knob = *knobs[index];
     const auto parameter = knob.parameterIndex;
     model->user().setValue (parameter, juce::roundToInt (knob.getValue() * (stepsOf (parameter) - 1)), model->selectedRack());
-    knob.renderImage();
 }
 
 void ChannelStripPanel::buttonClicked (juce::Button* clicked)
@@ -166,6 +170,14 @@ void ChannelStripPanel::buttonClicked (juce::Button* clicked)
     {
         model->user().setHoldConsumed (c, false);
         return;
+    }
+
+    // A click from the keyboard comes while the button still shows pressed (until it is painted
+    // again): it is a click, and no long press may follow it.
+    if (isParameterOfKind (parameter, Param::phase) && pressedChannel == c)
+    {
+        pressedChannel = -1;
+        stopTimer (longPressTimer);
     }
 
     if (! model->rackSelected())
@@ -302,7 +314,9 @@ void ChannelStripPanel::refreshKnob (Knob& knob, int channel, bool channelChange
     if (channelChanged || fullRefresh || std::abs (target - shown) >= 1.0 / steps)
     {
         knob.setValue (target, juce::dontSendNotification);
-        knob.renderImage();
+
+        if (knob.getValue() != shown)
+            Accessibility::announceValueChange (knob);
     }
 
     auto& readout = *readouts[channel];
@@ -351,6 +365,12 @@ void ChannelStripPanel::refresh()
         if (channelChanged[c])
             knob->setVisible (knob->parameterIndex / channelCount == values[Param::inputSelect + c]);
     }
+
+    for (int c = 0; c < channelCount; ++c)
+        if (channelChanged[c])
+            Accessibility::announceValueChange (*buttons[c * buttonsPerChannel + inputButton]);
+
+    refreshTitles (r);
 
     for (auto* knob : knobs)
     {

@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 class MainScreen;
 
 // The eight channel strips of the selected rack: per channel a gain knob for each input (only the one
@@ -27,6 +29,8 @@ public:
     static constexpr int refreshPeriodMs = 66;
     static constexpr int longPressMs = 500;
     static constexpr int buttonsPerChannel = 6;
+    static constexpr int inputButton = 3;      // the input-select button, j = 3 of a channel's buttons
+    static constexpr int inputKinds = 3;       // mic, line, DI
     static constexpr int knobCount = 24;
 
     ChannelStripPanel (MainScreen* owner, RackModel* model);
@@ -51,8 +55,15 @@ public:
     LedMeter& getSignalLamp (int channel) { return *signalIndicators[channel]; }
     LedMeter& getConnector (int channel) { return *connectorPictures[channel]; }
 
+    // A channel's controls in the order the keyboard and screen readers go through them.
+    std::vector<juce::Component*> controlsInFocusOrder (int channel);
+
 private:
     static juce::Rectangle<int> knobBounds (int channel, juce::Point<int> size);
+
+    // ChannelStripAccessibility.cpp: titles and values for screen readers.
+    void describeControls();
+    void refreshTitles (int rack);
 
     void refresh();
     void refreshKnobStyles();
@@ -73,6 +84,7 @@ private:
     const juce::Point<int> buttonSize;
     juce::OwnedArray<GlyphDisplay> readouts;
     juce::OwnedArray<ButtonLit> buttons;
+    juce::String titlePrefix;    // the rack name the knobs' titles carry
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelStripPanel)
 };

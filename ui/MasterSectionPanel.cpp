@@ -28,7 +28,7 @@ namespace
     constexpr int matrixCellWidth = 18;
     constexpr int matrixCellHeight = 17;
 
-    juce::Array<juce::Image> lampWithOff (juce::Image lit)
+    juce::Array<ScalableImage> lampWithOff (ScalableImage lit)
     {
         return { lit, Pictures::ledOff() };
     }
@@ -37,20 +37,21 @@ namespace
 MasterSectionPanel::MasterSectionPanel (MainScreen* ownerScreen, RackModel* rackModel)
     : owner (ownerScreen), model (rackModel),
       sampleRateRow ({ Pictures::ledYellow(), Pictures::ledYellow(), Pictures::ledYellow(), Pictures::ledYellow(),
-                       Pictures::ledYellow(), Pictures::ledYellow(), Pictures::ledOff() }, 17, 2),
-      syncLed (lampWithOff (Pictures::ledGreen()), 17, 2),
-      usbLed (lampWithOff (Pictures::ledBlue()), 17, 2),
-      danteLed (lampWithOff (Pictures::ledRed()), 17, 2),
-      adatLed (lampWithOff (Pictures::ledYellow()), 17, 2),
-      lockLed ({ Pictures::ledOff(), Pictures::ledYellow() }, 17, 0),
-      connectionLed ({ Pictures::ledOff(), Pictures::ledRed() }, 17, 0),
-      routingMatrix ({ Pictures::ledRed(), Pictures::ledGreen(), Pictures::ledYellow(), Pictures::ledOff() }, 16, 4)
+                       Pictures::ledYellow(), Pictures::ledYellow(), Pictures::ledOff() }, 17, LedMeter::Mode::oneLitPlace),
+      syncLed (lampWithOff (Pictures::ledGreen()), 17, LedMeter::Mode::oneLitPlace),
+      usbLed (lampWithOff (Pictures::ledBlue()), 17, LedMeter::Mode::oneLitPlace),
+      danteLed (lampWithOff (Pictures::ledRed()), 17, LedMeter::Mode::oneLitPlace),
+      adatLed (lampWithOff (Pictures::ledYellow()), 17, LedMeter::Mode::oneLitPlace),
+      lockLed ({ Pictures::ledOff(), Pictures::ledYellow() }, 17, LedMeter::Mode::pictureOnBottomEdge),
+      connectionLed ({ Pictures::ledOff(), Pictures::ledRed() }, 17, LedMeter::Mode::pictureOnBottomEdge),
+      routingMatrix ({ Pictures::ledRed(), Pictures::ledGreen(), Pictures::ledYellow(), Pictures::ledOff() }, 16,
+                     LedMeter::Mode::twoBitLamps)
 {
     for (int i = 0; i < buttonCount; ++i)
     {
         const auto& layout = buttonLayout[i];
         const auto faces = Pictures::faces (layout.faceSet);
-        auto* button = buttons.add (new ButtonLit (*model, i, layout.parameter, " ", faces));
+        auto* button = buttons.add (new ButtonLit (i, layout.parameter, " ", faces));
         buttonSizes.add ({ faces.onUp.getWidth(), faces.onUp.getHeight() });
         addAndMakeVisible (button);
         button->addListener (this);
@@ -78,6 +79,8 @@ MasterSectionPanel::MasterSectionPanel (MainScreen* ownerScreen, RackModel* rack
 
     lockLed.addMouseListener (this, false);
     routingMatrix.addMouseListener (this, false);
+
+    describeControls();
 }
 
 MasterSectionPanel::~MasterSectionPanel()

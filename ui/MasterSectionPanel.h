@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 class MainScreen;
 
 // The rack-wide part of the front: power, the two rack actions (the second one red or, on a rack in
@@ -44,7 +46,13 @@ public:
     LedMeter& getLockLamp() { return lockLed; }
     LedMeter& getRoutingMatrix() { return routingMatrix; }
 
+    // The controls in the order the keyboard and screen readers go through them.
+    std::vector<juce::Component*> controlsInFocusOrder();
+
 private:
+    // MasterSectionAccessibility.cpp: titles and values for screen readers.
+    void describeControls();
+
     void refresh();
     void stepHeadphoneSource (int rack);
     void stepRoutingLamp (juce::Point<int> position);

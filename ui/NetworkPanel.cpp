@@ -78,6 +78,9 @@ NetworkPanel::NetworkPanel (RackSession& rackSession)
     addAndMakeVisible (informationGroup);
     informationGroup.setBounds (13, 3, 160, 155);
 
+    addAndMakeVisible (scaleChooser);
+    scaleChooser.setTopLeftPosition (18, 124);
+
     addAndMakeVisible (exitButton);
     styleButton (exitButton, "Exit", { 30, 179, 70, 24 }, 0xFF8B0000, 0xFFF0F8FF);
 

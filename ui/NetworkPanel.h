@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/RackSession.h"
+#include "ui/ScaleChooser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,6 +28,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override {}
+
+    // The window scale choice in the Information group; its owner decides what a choice does.
+    ScaleChooser& getScaleChooser() { return scaleChooser; }
 
 private:
     void buttonClicked (juce::Button*) override;
@@ -70,6 +74,7 @@ private:
     juce::Label deviceInfoLabel { "new label" };
     juce::ComboBox deviceChooser { "new combo box" };
     juce::Label statusLabel { "statusInfo" };
+    ScaleChooser scaleChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NetworkPanel)
 };

@@ -1,7 +1,10 @@
 #include "ui/SetupPanel.h"
 
 #include "model/FieldText.h"
+#include "setup/Settings.h"
 #include "ui/DialogPresenter.h"
+#include "ui/WindowScaling.h"
+#include "ui/widgets/TextField.h"
 
 namespace
 {
@@ -12,6 +15,7 @@ namespace
 
     const juce::Colour rackButtonColour (0xff2f3844);
     const juce::Colour selectedRackButtonColour (0xff2f5779);
+    const juce::Colour rackButtonTextColour (0xffd8d9db);
 
     juce::Font regularFont (float height)
     {
@@ -42,7 +46,7 @@ namespace
                                             juce::Rectangle<int> bounds, float fontHeight,
                                             juce::Justification justification)
     {
-        auto field = std::make_unique<juce::Label> (name, builtWith);
+        auto field = std::make_unique<TextField> (name, builtWith);
         field->setFont (regularFont (fontHeight));
         field->setJustificationType (justification);
         field->setEditable (true, true, false);
@@ -86,12 +90,25 @@ SetupPanel::SetupPanel (juce::Component* ownerComponent, RackSession& rackSessio
         button.setButtonText ("Rack");
         addChildComponent (button);
         button.setTriggeredOnMouseDown (true);
-        styleButton (button, rackButtonColour, juce::Colour (0xffd8d9db));
+        styleButton (button, rackButtonColour, rackButtonTextColour);
+
+        // The selected rack's button is on: screen readers say so. It looks as it does when off.
+        button.setToggleable (true);
+        button.setColour (juce::TextButton::buttonOnColourId, selectedRackButtonColour);
+        button.setColour (juce::TextButton::textColourOnId, rackButtonTextColour);
         button.addListener (this);
         button.setBounds (79 + 116 * n, 2, 105, 26);
     }
 
     options = std::make_unique<NetworkPanel> (session);
+
+    // The scale chosen in the Setup dialog is remembered at once and shown at once.
+    options->getScaleChooser().setChoice (Settings::readScale (session.settings()));
+    options->getScaleChooser().onChoice = [this] (WindowScale::Choice choice)
+    {
+        Settings::writeScale (session.settings(), choice);
+        WindowScaling::apply (choice);
+    };
 
     addAndMakeVisible (storeLabel);
     storeLabel.setText (TRANS (" "), juce::dontSendNotification);
@@ -110,6 +127,9 @@ SetupPanel::SetupPanel (juce::Component* ownerComponent, RackSession& rackSessio
                                             { 74 + 116 * c, 253, 115, 27 }, 17.0f, juce::Justification::centred);
         notesFields[(size_t) c] = makeField ("newNotesName " + juce::String (c), "Notes/Comments",
                                              { 74 + 116 * c, 285, 115, 50 }, 16.0f, juce::Justification::topLeft);
+
+        nameFields[(size_t) c]->setTitle ("channel " + juce::String (c + 1) + ", name");
+        notesFields[(size_t) c]->setTitle ("channel " + juce::String (c + 1) + ", notes");
 
         for (auto* field : { nameFields[(size_t) c].get(), notesFields[(size_t) c].get() })
         {
@@ -192,6 +212,33 @@ void SetupPanel::closeSetupDialog()
     std::unique_ptr<juce::Component> dialog (options->getParentComponent());
 }
 
+std::vector<juce::Component*> SetupPanel::topControlsInFocusOrder()
+{
+    std::vector<juce::Component*> controls;
+
+    for (auto& button : rackButtons)
+        controls.push_back (&button);
+
+    for (auto* button : { &saveButton, &loadButton, &setupButton, &lockButton })
+        controls.push_back (button);
+
+    return controls;
+}
+
+std::vector<juce::Component*> SetupPanel::bottomControlsInFocusOrder()
+{
+    std::vector<juce::Component*> controls;
+
+    for (int c = 0; c < channelCount; ++c)
+    {
+        controls.push_back (nameFields[(size_t) c].get());
+        controls.push_back (notesFields[(size_t) c].get());
+    }
+
+    controls.push_back (&storeLabel);
+    return controls;
+}
+
 //==============================================================================
 void SetupPanel::labelTextChanged (juce::Label* field)
 {
@@ -228,8 +275,10 @@ void SetupPanel::labelTextChanged (juce::Label* field)
 
 bool SetupPanel::keyPressed (const juce::KeyPress& key)
 {
-    // Tab past the last field and Shift+Tab before the first one would leave the row of fields.
-    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    // While a field is being edited, Tab past the last field and Shift+Tab before the first one would
+    // leave the row of fields: they do nothing. A field that has the focus without being edited lets
+    // the keyboard go on through the window.
+    const auto* focused = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
     const auto focusedName = focused != nullptr ? focused->getName() : juce::String();
 
     if (key == juce::KeyPress (juce::KeyPress::tabKey) && focusedName == "newNotesName 7")
@@ -282,6 +331,7 @@ void SetupPanel::refreshTick()
         button.setVisible (true);
         button.setColour (juce::TextButton::buttonColourId,
                           selected == slot ? selectedRackButtonColour : rackButtonColour);
+        button.setToggleState (selected == slot, juce::dontSendNotification);
 
         if (slot >= 0 && slot < rackSlotCount)
             button.setButtonText (model.rack (slot).deviceName);

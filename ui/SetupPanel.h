@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 // The transparent layer behind the front panels: the rack buttons and Save, Load, Setup and Lock along
 // the top; the channel name and notes fields and the store label along the bottom. It owns the network
@@ -30,6 +31,17 @@ public:
 
     NetworkPanel& getNetworkPanel() { return *options; }
 
+    // The keyboard shortcuts' actions: Save and Load through the file chooser, and a rack button.
+    void saveStore();
+    void loadStore();
+    void selectRackOfButton (int button);
+
+    // The controls along the top (rack buttons, Save, Load, Setup, Lock) and along the bottom (each
+    // channel's name and notes, the store label), in the order the keyboard and screen readers go
+    // through them.
+    std::vector<juce::Component*> topControlsInFocusOrder();
+    std::vector<juce::Component*> bottomControlsInFocusOrder();
+
 private:
     enum TimerId
     {
@@ -46,10 +58,7 @@ private:
     void rackTextsLoaded (int rack) override;
 
     void refreshTick();
-    void saveStore();
-    void loadStore();
     void showStoreFailure (const char* text);
-    void selectRackOfButton (int button);
     void toggleLock();
     void openSetupDialog();
     void closeSetupDialog();

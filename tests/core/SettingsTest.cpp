@@ -38,6 +38,13 @@ namespace
         Settings::setUp (settings, folder, secondFolder);
         Settings::read (settings, model);
     }
+
+    WindowScale::Choice scaleIn (const juce::File& folder)
+    {
+        juce::ApplicationProperties settings;
+        settings.setStorageParameters (Settings::optionsFor (folder));
+        return Settings::readScale (settings);
+    }
 }
 
 TEST (Settings, OptionsAsListed)
@@ -307,4 +314,46 @@ TEST (Settings, FailedWriteIsReportedAndKeepsTheOldFile)
 
     EXPECT_EQ (asString (bytesOfFile (file)), asString (oldBytes));
     EXPECT_EQ (hiddenFilesIn (temp.folder), 0);
+}
+
+TEST (Settings, ScaleIsSavedAtOnceBesideTheOtherKeys)
+{
+    TemporaryFolder temp;
+    const auto folder = temp / "data";
+    writeSettingsXml (settingsFileIn (folder), "  <VALUE name=\"Mac0\" val=\"" + macA + "\"/>\r\n"
+                                               "  <VALUE name=\"Lock0\" val=\"1\"/>\r\n");
+
+    // No key yet: follow the desktop.
+    EXPECT_EQ (scaleIn (folder), WindowScale::Choice());
+
+    {
+        juce::ApplicationProperties settings;
+        Settings::setUp (settings, folder, temp / "second");
+        ASSERT_TRUE (Settings::writeScale (settings, 150));
+
+        // Saved before the settings object is closed, and the other keys are kept as they were.
+        EXPECT_EQ (scaleIn (folder), WindowScale::Choice (150));
+        RackModel model;
+        readInto (model, folder, temp / "second");
+        EXPECT_EQ (model.savedMacAddress (0), macA);
+        EXPECT_EQ (model.rack (0).values[Param::unitLock], 1);
+
+        // The exit's write keeps the scale.
+        ASSERT_TRUE (Settings::write (settings, model));
+        EXPECT_EQ (Settings::readScale (settings), WindowScale::Choice (150));
+        ASSERT_TRUE (Settings::writeScale (settings, {}));
+        settings.closeFiles();
+    }
+
+    const auto xml = juce::parseXML (settingsFileIn (folder));
+    ASSERT_NE (xml, nullptr);
+    juce::StringPairArray values;
+    for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+        values.set (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
+    EXPECT_EQ (values["Scale"], "auto");
+    EXPECT_EQ (values.size(), 17);    // Mac0..7, Lock0..7 and Scale
+
+    // A damaged value follows the desktop.
+    writeSettingsXml (settingsFileIn (folder), "  <VALUE name=\"Scale\" val=\"175\"/>\r\n");
+    EXPECT_EQ (scaleIn (folder), WindowScale::Choice());
 }

@@ -591,3 +591,29 @@ TEST (SetupPanelOnDisplay, TheSetupDialogReturnsAtOnceAndLeavesThePanelAlive)
     EXPECT_EQ (dialog, nullptr);
     runLoopFor (50ms);
 }
+
+TEST_F (SetupPanelTest, TheScaleChosenInTheSetupDialogIsShownAtOnceAndRemembered)
+{
+    // The test process's windows go back to 100 % however the test ends.
+    struct RestoreScale { ~RestoreScale() { juce::Desktop::getInstance().setGlobalScaleFactor (1.0f); } } restore;
+
+    const auto chooser = [this] { return findChild<juce::ComboBox> (panel->getNetworkPanel(), "Scale"); };
+    ASSERT_NE (chooser(), nullptr);
+    EXPECT_EQ (chooser()->getText(), "Desktop");
+
+    chooser()->setText ("150 %", juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.5f);
+    EXPECT_EQ (settingsFile()->getValue ("Scale"), "150") << "saved at once, not only at the end";
+
+    // The next start shows the remembered choice.
+    panel.reset();
+    session.reset();
+    session = std::make_unique<RackSession> (placesWithoutRacks());
+    panel = std::make_unique<SetupPanel> (&owner, *session);
+    EXPECT_EQ (chooser()->getText(), "150 %");
+
+    // Following the desktop again: its factor, 1 on this headless display.
+    chooser()->setText ("Desktop", juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.0f);
+    EXPECT_EQ (settingsFile()->getValue ("Scale"), "auto");
+}
