@@ -50,6 +50,9 @@ namespace
         emptyDataFolder();
         RackSession::Places places;
         places.discovery = sweepOf (fakes, replyWaitMs);
+        // The panel is tested on its own: the slots' workers stay in their start delay for the whole
+        // test, so the requests the panel makes of them stay to be seen.
+        places.workerStartDelayMs = 10 * 60 * 1000;
         auto session = std::make_unique<RackSession> (std::move (places));
 
         if (beforeStart)
