@@ -43,11 +43,14 @@ void TarnApplication::MainWindow::userTriedToCloseWindow()
 void TarnApplication::initialise (const juce::String&)
 {
     // Bad arguments end the process with code 2 before any window opens.
-    const auto parsed = SweepAddresses::fromArguments (getCommandLineParameterArray());
+    auto arguments = getCommandLineParameterArray();
+    const auto osc = OscOptions::fromArguments (arguments);
+    const auto parsed = SweepAddresses::fromArguments (arguments);
+    const auto error = osc.error.isNotEmpty() ? osc.error : parsed.error;
 
-    if (parsed.error.isNotEmpty())
+    if (error.isNotEmpty())
     {
-        std::cerr << getApplicationName() << ": " << parsed.error << std::endl;
+        std::cerr << getApplicationName() << ": " << error << std::endl;
         setApplicationReturnValue (2);
         quit();
         return;
@@ -61,7 +64,23 @@ void TarnApplication::initialise (const juce::String&)
     RackSession::Places places;
     places.discovery.localAddresses = sweepAddresses.provider();
     session = std::make_unique<RackSession> (std::move (places));
+    startOsc (osc.options);
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), *session);
+}
+
+void TarnApplication::startOsc (const OscOptions& fromCommandLine)
+{
+    // The command line wins; without it, the service the settings remember (on loopback).
+    auto options = fromCommandLine;
+
+    if (! options.enabled())
+        options = OscOptions::fromTexts (session->rememberedOsc(), {}).options;
+
+    if (! options.enabled())
+        return;
+
+    if (const auto problem = session->startOsc (options); problem.isNotEmpty())
+        std::cerr << getApplicationName() << ": " << problem << std::endl;
 }
 
 void TarnApplication::shutdown()

@@ -45,7 +45,7 @@ public:
     struct Parsed;
     static Parsed fromArguments (const juce::StringArray& arguments);
 
-    static constexpr const char* usage = "usage: Tarn2260ZAR [--sweep ADDR[,ADDR...]]";
+    static constexpr const char* usage = "usage: Tarn2260ZAR [--sweep ADDR[,ADDR...]] [--osc [ADDR:]PORT [--osc-allow CIDR[,CIDR...]]]";
 
 private:
     std::vector<juce::String> given;

@@ -4,6 +4,8 @@
 
 namespace Settings
 {
+    const char* const oscKey = "Osc";
+
     namespace
     {
         juce::String macKey (int slot)  { return "Mac" + juce::String (slot); }

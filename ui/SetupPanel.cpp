@@ -1,5 +1,6 @@
 #include "ui/SetupPanel.h"
 
+#include "model/ControlRules.h"
 #include "ui/DialogPresenter.h"
 
 namespace
@@ -21,20 +22,6 @@ namespace
     {
         button.setColour (juce::TextButton::buttonColourId, colour);
         button.setColour (juce::TextButton::textColourOffId, text);
-    }
-
-    // Labels and notes may hold only these characters, and none of the texts that begin the keys a
-    // store load searches for; so they can never break a store file's records.
-    bool isAcceptedFieldText (const juce::String& text)
-    {
-        if (! text.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_/.*()"))
-            return false;
-
-        for (int rack = 0; rack < rackSlotCount; ++rack)
-            if (text.contains ("Rack " + juce::String (rack)))
-                return false;
-
-        return true;
     }
 
     std::unique_ptr<juce::Label> makeField (const juce::String& name, const juce::String& builtWith,
@@ -212,7 +199,7 @@ void SetupPanel::labelTextChanged (juce::Label* field)
         else
             continue;
 
-        if (isAcceptedFieldText (field->getText()))
+        if (ControlRules::isAcceptedText (field->getText()))
         {
             *stored = field->getText();
         }
