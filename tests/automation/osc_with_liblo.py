@@ -15,6 +15,7 @@ serve bridges OSC to one emulated rack, the same service the application starts 
 Exit status: 0 passed, 1 failed, 77 skipped (liblo's tools or binding missing).
 """
 
+import os
 import shutil
 import subprocess
 import sys
@@ -105,6 +106,10 @@ def main(argv):
     try:
         import liblo
     except ImportError:
+        # Debian's binding is built for Debian's Python; another python3 may come first on PATH.
+        system_python = "/usr/bin/python3"
+        if os.path.realpath(sys.executable) != os.path.realpath(system_python) and os.path.exists(system_python):
+            os.execv(system_python, [system_python, *argv])
         liblo = None
     if liblo is None or not shutil.which("oscsend") or not shutil.which("oscdump"):
         print("skipped: liblo-tools or python3-liblo missing (scripts/setup installs them)")
