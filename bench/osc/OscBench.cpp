@@ -115,6 +115,23 @@ namespace
         }
     };
 
+    // The system's count of UDP datagrams dropped for a full receive buffer (Linux, this network
+    // namespace), or 0 where it cannot be read.
+    long udpReceiveBufferErrors()
+    {
+        const auto lines = juce::StringArray::fromLines (juce::File ("/proc/net/snmp").loadFileAsString());
+
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].startsWith ("Udp:") && lines[i + 1].startsWith ("Udp:"))
+            {
+                const auto names = juce::StringArray::fromTokens (lines[i], " ", {});
+                const auto values = juce::StringArray::fromTokens (lines[i + 1], " ", {});
+                return values[names.indexOf ("RcvbufErrors")].getLargeIntValue();
+            }
+
+        return 0;
+    }
+
     bool measureMessageToWire (Bench& bench)
     {
         constexpr int samples = 200;
@@ -169,6 +186,27 @@ namespace
         for (int slot = 0; slot < rackCount; ++slot)
             slotOfRack[bench.rackOfSlot (slot)] = slot;
 
+        // Every channel on the mic input first, so that each gain set moves the mic gain.
+        {
+            Client client (bench.port);
+
+            for (int rack = 1; rack <= rackCount; ++rack)
+                for (int channel = 1; channel <= 8; ++channel)
+                    client.sender.send (juce::OSCMessage ("/tarn/rack/" + juce::String (rack) + "/ch/" + juce::String (channel) + "/input",
+                                                          juce::String ("mic")));
+
+            const auto allOnMic = [&] {
+                for (int slot = 0; slot < rackCount; ++slot)
+                    for (int channel = 0; channel < 8; ++channel)
+                        if (bench.session->model().rack (slot).values[Param::inputSelect + channel] != 0)
+                            return false;
+                return true;
+            };
+
+            if (! runLoopUntil (allOnMic))
+                return Bench::fail ("the inputs did not all turn to mic");
+        }
+
         // The sender: message k goes at k ms, to rack k % 8, channel (k / 8) % 8.
         std::thread sender ([&] {
             Client client (bench.port);
@@ -204,6 +242,7 @@ namespace
             }
         });
 
+        const auto dropsBefore = udpReceiveBufferErrors();
         std::vector<double> times, residentMb;
         const auto startedAt = ProcessFigures::steadySeconds();
 
@@ -217,8 +256,9 @@ namespace
         sender.join();
         prober.join();
 
-        // Every channel's last value reaches its rack.
-        const auto lastOnWire = [&] {
+        // Every channel's last value reaches its rack: the channels whose last command on the wire
+        // carries another value.
+        const auto channelsBehind = [&] {
             std::map<std::pair<int, int>, int> seen;
             for (const auto& line : bench.emulator.log())
                 for (int slot = 0; slot < rackCount; ++slot)
@@ -229,15 +269,20 @@ namespace
                         if (channel < 8)
                             seen[{ slot, channel }] = line.payload.substring (22, 24).getHexValue32();
                     }
-            return seen == lastStep;
+
+            int behind = 0;
+            for (const auto& [key, step] : lastStep)
+                behind += seen.count (key) == 0 || seen[key] != step ? 1 : 0;
+            return behind;
         };
 
-        const bool arrived = runLoopUntil (lastOnWire, std::chrono::seconds (30));
+        const bool arrived = runLoopUntil ([&] { return channelsBehind() == 0; }, std::chrono::seconds (30));
         const auto trips = ProcessFigures::summarise (roundTripsMs);
         const auto summaryRss = ProcessFigures::summarise (residentMb);
 
-        std::printf ("OSC stream, %d s at %d sets/s over %d racks: last values on the wire: %s\n", seconds, perSecond, rackCount,
-                     arrived ? "all 64" : "MISSING");
+        std::printf ("OSC stream, %d s at %d sets/s over %d racks: last values on the wire: %d of %zu channels\n", seconds,
+                     perSecond, rackCount, (int) lastStep.size() - (arrived ? 0 : channelsBehind()), lastStep.size());
+        std::printf ("  datagrams the kernel dropped for a full receive buffer: %ld\n", udpReceiveBufferErrors() - dropsBefore);
         std::printf ("  query round trip during the stream, %zu samples: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
                      trips.count, trips.p50, trips.p99, trips.max);
         std::printf ("  resident size: first %.1f MB, last %.1f MB, max %.1f MB, slope %.3f MB/min\n",
