@@ -4,6 +4,7 @@
 #include "automation/RackControls.h"
 #include "platform/StopSignals.h"
 
+#include <atomic>
 #include <iostream>
 
 namespace
@@ -52,7 +53,13 @@ int Commands::serve (juce::StringArray arguments)
 
     std::cout << session.oscStatus() << std::endl;
 
-    StopSignals::watch ([] { juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); }); });
-    juce::MessageManager::getInstance()->runDispatchLoop();
+    // Set by the signal-watching thread, read by this (the message) thread: relaxed, it publishes
+    // nothing else. The watching thread never touches the message queue, which ends with main.
+    static std::atomic<bool> stopRequested { false };
+    StopSignals::watch ([] { stopRequested.store (true, std::memory_order_relaxed); });
+
+    while (! stopRequested.load (std::memory_order_relaxed))
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
     return done;
 }
