@@ -85,7 +85,23 @@ void TarnApplication::initialise (const juce::String&)
     WindowScaling::apply (options.scalePercent.has_value() ? options.scalePercent
                                                            : Settings::readScale (session->settings()));
 
+    startOsc (options.osc);
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), *session);
+}
+
+void TarnApplication::startOsc (const OscOptions& fromCommandLine)
+{
+    // The command line wins; without it, the service the settings remember (on loopback).
+    auto options = fromCommandLine;
+
+    if (! options.enabled())
+        options = OscOptions::fromTexts (session->rememberedOsc(), {}).options;
+
+    if (! options.enabled())
+        return;
+
+    if (const auto problem = session->startOsc (options); problem.isNotEmpty())
+        std::cerr << getApplicationName() << ": " << problem << std::endl;
 }
 
 void TarnApplication::shutdown()

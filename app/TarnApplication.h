@@ -57,6 +57,8 @@ public:
     const SweepAddresses& getSweepAddresses() const { return sweepAddresses; }
 
 private:
+    void startOsc (const OscOptions& fromCommandLine);
+
     SweepAddresses sweepAddresses;
     std::unique_ptr<RackSession> session;
     std::unique_ptr<MainWindow> mainWindow;

@@ -37,6 +37,9 @@ void RackModel::reset()
         for (auto& flag : changeFlags[r])
             flag.store (0, std::memory_order_relaxed);
 
+        for (auto& count : stateReports[r])
+            count.store (0, std::memory_order_relaxed);
+
         for (auto* flag : { &reconnectRequest[r], &pollRequest[r], &newConnection[r], &rackWidePushRequest[r] })
             flag->store (0, std::memory_order_relaxed);
 

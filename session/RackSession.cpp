@@ -3,10 +3,14 @@
 #include "setup/Settings.h"
 
 RackSession::RackSession (Places places)
-    : labelFiles (places.dataFolder)
+    : usesSettingsFile (places.usesSettingsFile), labelFiles (places.dataFolder)
 {
-    Settings::setUp (settingsFile, places.dataFolder, places.earlierDataFolder);
-    Settings::read (settingsFile, rackModel);
+    if (usesSettingsFile)
+    {
+        Settings::setUp (settingsFile, places.dataFolder, places.earlierDataFolder);
+        Settings::read (settingsFile, rackModel);
+    }
+
     settingsWritten = settingsSnapshot();
 
     for (int slot = 0; slot < rackSlotCount; ++slot)
@@ -15,7 +19,10 @@ RackSession::RackSession (Places places)
     networkDiscovery = std::make_unique<NetworkDiscovery> (true, std::move (places.discovery));
 
     startTimer (pollTimer, 1000);
-    startTimer (connectionTimer, 100);
+
+    if (places.pushesRackWideSettings)
+        startTimer (connectionTimer, 100);
+
     startTimer (labelFilesTimer, 1000);
     startTimer (sweepTimer, 500);
     refreshRacks();
@@ -23,6 +30,9 @@ RackSession::RackSession (Places places)
 
 RackSession::~RackSession()
 {
+    // Automation stops first: nothing more may arrive while the workers stop.
+    oscServer.reset();
+
     for (auto id : { connectionTimer, pollTimer, pushTimer, sweepTimer, labelFilesTimer })
         stopTimer (id);
 
@@ -36,7 +46,9 @@ RackSession::~RackSession()
 
     networkDiscovery.reset();
 
-    Settings::write (settingsFile, rackModel);
+    if (usesSettingsFile)
+        Settings::write (settingsFile, rackModel);
+
     settingsFile.closeFiles();
 }
 
@@ -177,6 +189,43 @@ void RackSession::saveSettingsIfChanged()
     auto snapshot = settingsSnapshot();
 
     // A failed write is tried again at the next pass.
-    if (snapshot != settingsWritten && Settings::write (settingsFile, rackModel))
+    if (usesSettingsFile && snapshot != settingsWritten && Settings::write (settingsFile, rackModel))
         settingsWritten = std::move (snapshot);
+}
+
+//==============================================================================
+juce::String RackSession::startOsc (OscOptions options)
+{
+    jassert (oscServer == nullptr);
+    // An edit from OSC goes out at once: its slot's worker is woken instead of waiting for its tick.
+    oscServer = std::make_unique<OscServer> (rackModel, std::move (options),
+                                             [this] (int slot) { workers[(size_t) slot]->notify(); });
+    return oscServer->problem();
+}
+
+juce::String RackSession::oscStatus() const
+{
+    if (oscServer == nullptr)
+        return {};
+
+    const auto port = juce::String (oscServer->options().port);
+    return oscServer->isListening() ? "OSC: UDP port " + juce::String (oscServer->port()) : "OSC off: port " + port + " taken";
+}
+
+juce::String RackSession::rememberedOsc()
+{
+    auto* user = usesSettingsFile ? settingsFile.getUserSettings() : nullptr;
+    return user != nullptr ? user->getValue (Settings::oscKey) : juce::String();
+}
+
+void RackSession::rememberOsc (const juce::String& endpoint)
+{
+    if (! usesSettingsFile)
+        return;
+
+    if (auto* user = settingsFile.getUserSettings())
+        user->setValue (Settings::oscKey, endpoint);
+
+    // Written with the racks and locks: a write now keeps the file in step.
+    Settings::write (settingsFile, rackModel);
 }

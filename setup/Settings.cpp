@@ -8,6 +8,8 @@
 
 namespace Settings
 {
+    const char* const oscKey = "Osc";
+
     namespace
     {
         juce::String macKey (int slot)  { return "Mac" + juce::String (slot); }

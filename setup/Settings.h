@@ -11,6 +11,9 @@
 // "Tarn2260ZARapp.settings" in the data folder. Message thread only.
 namespace Settings
 {
+    // The key of the remembered OSC service: "[ADDR:]PORT", or empty when it is off.
+    extern const char* const oscKey;
+
     // The properties-file options for a settings file in the given folder.
     juce::PropertiesFile::Options optionsFor (const juce::File& dataFolder);
 

@@ -25,6 +25,20 @@ namespace CommandLine
             return parsed.error;
         }
 
+        // The two OSC options are kept as text here and read together once every argument is seen
+        // (see parse): the allow list means nothing without the endpoint.
+        juce::String applyOscEndpoint (Options& options, const juce::String& value)
+        {
+            options.oscEndpointText = value;
+            return value.trim().isEmpty() ? "a port must follow" : juce::String();
+        }
+
+        juce::String applyOscAllowList (Options& options, const juce::String& value)
+        {
+            options.oscAllowListText = value;
+            return value.trim().isEmpty() ? "a list of networks must follow" : juce::String();
+        }
+
         juce::String applyScale (Options& options, const juce::String& value)
         {
             options.scalePercent = WindowScale::percentFromText (value);
@@ -44,6 +58,13 @@ namespace CommandLine
               "show the window at 100, 125, 150 or 200 % for this run, instead of the scale chosen in "
               "the Setup dialog or the desktop's",
               applyScale },
+            { "--osc", "[ADDR:]PORT", "9000",
+              "serve OSC over UDP at this port, on 127.0.0.1 unless an IPv4 address is given",
+              applyOscEndpoint },
+            { "--osc-allow", "CIDR[,CIDR...]", "192.168.1.0/24",
+              "with --osc on another address than loopback: the networks whose senders are served "
+              "(loopback senders always are)",
+              applyOscAllowList },
             { "--help", nullptr, nullptr, "print this help and end",
               [] (Options& options, const juce::String&) { options.help = true; return juce::String(); } },
             { "--version", nullptr, nullptr, "print the version and end",
@@ -128,6 +149,16 @@ namespace CommandLine
 
             if (const auto problem = option->apply (options, value.value_or (juce::String())); problem.isNotEmpty())
                 fail (problemWith (*option, problem));
+        }
+
+        if (options.oscAllowListText && ! options.oscEndpointText)
+            fail ("--osc-allow: needs --osc (" + juce::String (OscOptions::usage) + ")");
+
+        if (options.oscEndpointText && options.error.isEmpty())
+        {
+            const auto osc = OscOptions::fromTexts (*options.oscEndpointText, options.oscAllowListText.value_or (""));
+            options.osc = osc.options;
+            fail (osc.error);
         }
 
         return options;

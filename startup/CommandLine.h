@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/OscOptions.h"
 #include "discovery/SweepAddresses.h"
 #include "startup/WindowScale.h"
 
@@ -17,6 +18,8 @@ namespace CommandLine
     {
         SweepAddresses sweep;                  // --sweep ADDR[,ADDR...]
         WindowScale::Choice scalePercent;      // --scale PERCENT, for this run only
+        OscOptions osc;                        // --osc [ADDR:]PORT and --osc-allow CIDR[,CIDR...]
+        std::optional<juce::String> oscEndpointText, oscAllowListText;   // those two as given
         bool help = false;                     // --help
         bool version = false;                  // --version
         juce::StringArray ignored;             // the arguments that are no option, in order

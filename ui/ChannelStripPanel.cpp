@@ -1,5 +1,6 @@
 #include "ui/ChannelStripPanel.h"
 
+#include "model/ControlRules.h"
 #include "model/ParameterTable.h"
 #include "ui/widgets/Accessibility.h"
 
@@ -184,33 +185,11 @@ void ChannelStripPanel::buttonClicked (juce::Button* clicked)
         return;
 
     const int r = model->selectedRack();
-    const int input = model->rack (r).values[Param::inputSelect + c];
 
     if (isParameterOfKind (parameter, Param::phase))
-    {
-        model->user().cycleValue (Param::inputSelect + c, inputKinds, r);
-        applyInputInterlock (c);
-    }
-    else if (isParameterOfKind (parameter, Param::front))
-    {
-        // Front stays on while the DI input is chosen.
-        if (input != 2)
-            model->user().toggleValue (parameter, r);
-        else
-            model->user().setValue (parameter, 1, r);
-    }
-    else if (isParameterOfKind (parameter, Param::phantom) || isParameterOfKind (parameter, Param::lowZ))
-    {
-        // Phantom power and low impedance can only be switched on with the mic input.
-        if (input == 0)
-            model->user().toggleValue (parameter, r);
-        else
-            model->user().setValue (parameter, 0, r);
-    }
+        ControlRules::stepInput (*model, r, c);
     else
-    {
-        model->user().toggleValue (parameter, r);
-    }
+        ControlRules::toggleSwitch (*model, r, parameter);
 }
 
 void ChannelStripPanel::buttonStateChanged (juce::Button* changed)
@@ -257,32 +236,12 @@ void ChannelStripPanel::mouseDown (const juce::MouseEvent& e)
         return;
 
     // Three 18-pixel columns choose mic, line and DI; the blank area right of them chooses DI too.
-    selectInput (c, juce::jlimit (0, inputKinds - 1, e.getPosition().x / inputColumnWidth));
+    selectInput (c, juce::jlimit (0, ControlRules::inputCount - 1, e.getPosition().x / inputColumnWidth));
 }
 
 void ChannelStripPanel::selectInput (int channel, int input)
 {
-    model->user().setValue (Param::inputSelect + channel, input, model->selectedRack());
-    applyInputInterlock (channel);
-}
-
-void ChannelStripPanel::applyInputInterlock (int channel)
-{
-    const int r = model->selectedRack();
-    const auto& values = model->rack (r).values;
-    const int input = values[Param::inputSelect + channel];
-
-    if (input == 0)
-        return;
-
-    if (values[Param::phantom + channel] != 0)
-        model->user().setValue (Param::phantom + channel, 0, r);
-
-    if (values[Param::lowZ + channel] != 0)
-        model->user().setValue (Param::lowZ + channel, 0, r);
-
-    if (input == 2 && values[Param::front + channel] == 0)
-        model->user().setValue (Param::front + channel, 1, r);
+    ControlRules::setInput (*model, model->selectedRack(), channel, input);
 }
 
 void ChannelStripPanel::refreshKnobStyles()

@@ -70,7 +70,6 @@ private:
     bool refreshInputRow (int channel, int rack);
     void refreshKnob (Knob&, int channel, bool channelChanged, int rack);
     void selectInput (int channel, int input);
-    void applyInputInterlock (int channel);
 
     MainScreen* const owner;    // not used after construction
     RackModel* const model;

@@ -1,5 +1,6 @@
 #include "ui/MasterSectionPanel.h"
 
+#include "model/ControlRules.h"
 #include "model/ParameterTable.h"
 
 namespace
@@ -122,7 +123,7 @@ void MasterSectionPanel::buttonClicked (juce::Button* clicked)
     switch (buttons[index]->parameterIndex)
     {
         case Param::headphoneSourceStep:
-            stepHeadphoneSource (r);
+            ControlRules::stepHeadphoneSource (*model, r);
             break;
 
         // The worker of the selected rack sends the action and clears the request.
@@ -144,17 +145,6 @@ void MasterSectionPanel::buttonClicked (juce::Button* clicked)
         default:
             break;
     }
-}
-
-void MasterSectionPanel::stepHeadphoneSource (int rack)
-{
-    model->user().cycleValue (Param::headphoneSourceStep, headphoneSteps, rack);
-
-    // A step that was out of range before the press can still be out of range (a negative one):
-    // it routes nothing.
-    const int step = model->rack (rack).values[Param::headphoneSourceStep];
-    model->user().setValue (Param::headphoneRouting,
-                     juce::isPositiveAndBelow (step, headphoneSteps) ? routingOfStep[step] : 0, rack);
 }
 
 void MasterSectionPanel::mouseDown (const juce::MouseEvent& e)

@@ -25,10 +25,6 @@ public:
     static constexpr int refreshPeriodMs = 66;
     static constexpr int buttonCount = 6;
 
-    // Headphone routing word for each step of the headphone source button.
-    static constexpr int routingOfStep[] = { 0, 1, 2, 3, 4, 8, 12, 16, 32, 48, 64, 128, 192, 256, 1024 };
-    static constexpr int headphoneSteps = (int) std::size (routingOfStep);
-
     MasterSectionPanel (MainScreen* owner, RackModel* model);
     ~MasterSectionPanel() override;
 
@@ -54,7 +50,6 @@ private:
     void describeControls();
 
     void refresh();
-    void stepHeadphoneSource (int rack);
     void stepRoutingLamp (juce::Point<int> position);
     void toggleUnitLock();
 

@@ -1,6 +1,6 @@
 #include "ui/SetupPanel.h"
 
-#include "model/FieldText.h"
+#include "model/ControlRules.h"
 #include "setup/Settings.h"
 #include "ui/DialogPresenter.h"
 #include "ui/WindowScaling.h"
@@ -26,20 +26,6 @@ namespace
     {
         button.setColour (juce::TextButton::buttonColourId, colour);
         button.setColour (juce::TextButton::textColourOffId, text);
-    }
-
-    // Labels and notes may hold only these characters, and none of the texts that begin the keys a
-    // store load searches for; so they can never break a store file's records. Files keep them whole.
-    bool isAcceptedFieldText (const juce::String& text)
-    {
-        if (! FieldText::isKept (text) || ! text.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_/.*()"))
-            return false;
-
-        for (int rack = 0; rack < rackSlotCount; ++rack)
-            if (text.contains ("Rack " + juce::String (rack)))
-                return false;
-
-        return true;
     }
 
     std::unique_ptr<juce::Label> makeField (const juce::String& name, const juce::String& builtWith,
@@ -260,7 +246,7 @@ void SetupPanel::labelTextChanged (juce::Label* field)
         else
             continue;
 
-        if (isAcceptedFieldText (field->getText()))
+        if (ControlRules::isAcceptedText (field->getText()))
         {
             *stored = field->getText();
         }

@@ -35,6 +35,10 @@ expect 2 stderr 'must follow' --sweep
 expect 2 stderr '--sweep: "1.2.3.300"' some-file.txt --sweep 1.2.3.300
 expect 2 stderr '"175" is not one of 100, 125, 150, 200' --scale 175
 expect 2 stderr 'PERCENT must follow' --scale
+expect 2 stderr '"70000" is not a port number' --osc 70000
+expect 2 stderr '--osc-allow: needs --osc' --osc-allow 10.0.0.0/8
+expect 2 stderr '"10.0.0.0/40" is not an IPv4 network' --osc 9000 --osc-allow 10.0.0.0/40
+expect 0 stdout '--osc-allow CIDR[,CIDR...]' --help
 # The overlong form of "A", which the framework's own reading of the arguments would overflow on.
 expect 2 stderr 'argument 2 is not UTF-8 text' --sweep "127.0.0.1$(printf '\xc1\x81%.0s' {1..20})"
 

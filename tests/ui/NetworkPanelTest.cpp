@@ -220,6 +220,36 @@ TEST (NetworkControlPanel, ComponentsSitAtTheirPlacesInTheirColours)
     ASSERT_TRUE (p.waitForList (1));
 }
 
+TEST (NetworkControlPanel, ShowsTheOscStateAndRemembersOscAtStart)
+{
+    FakeDeviceNetwork fakes ({ rack (11, "Stage Left") });
+    auto session = makeSession (fakes, {}, NetworkDiscovery::defaultWaitMs);
+
+    // Another program holds the port: the session runs without OSC, and the dialog says so.
+    juce::DatagramSocket holder;
+    ASSERT_TRUE (holder.bindToPort (0, "127.0.0.1"));
+    OscOptions options;
+    options.port = holder.getBoundPort();
+    EXPECT_TRUE (session->startOsc (options).contains ("is taken"));
+
+    {
+        ::NetworkPanel panel (*session);
+        EXPECT_TRUE (findChild<juce::Label> (panel, "GUIVersion")->getText()
+                         .endsWith ("\nOSC off: port " + juce::String (options.port) + " taken"));
+
+        auto& toggle = *findChild<juce::ToggleButton> (panel, "oscToggle");
+        EXPECT_FALSE (toggle.getToggleState());
+        toggle.triggerClick();
+        runLoopFor (30ms);
+        EXPECT_EQ (session->rememberedOsc(), "9000");
+        toggle.triggerClick();
+        runLoopFor (30ms);
+        EXPECT_EQ (session->rememberedOsc(), "");
+    }
+
+    session.reset();
+}
+
 TEST (NetworkControlPanel, ShowsTheRacksFoundInRowsAndTheDropDownList)
 {
     PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12"), rack (13, "Drums 3") });
