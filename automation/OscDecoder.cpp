@@ -128,7 +128,14 @@ namespace
         if (! address.startsWithChar ('/') || ! types.startsWithChar (','))
             throw Malformed();
 
-        juce::OSCMessage message { juce::OSCAddressPattern (address) };
+        // The framework drops empty parts ("//", a trailing "/"); such an address is not taken as the
+        // other address it would read as.
+        const juce::OSCAddressPattern pattern (address);
+
+        if (pattern.toString() != address)
+            throw Malformed();
+
+        juce::OSCMessage message { pattern };
 
         for (auto type : types.substring (1))
             message.addArgument (readArgument (in, (char) type));

@@ -113,6 +113,8 @@ TEST (OscDecoder, DropsMalformedDatagrams)
         hugeBlob,
         message ("/a", ",t", Bytes (8, 0)),  // a type that is not read
         message ("/a b", ","),               // the framework refuses the address
+        message ("//", ","),                 // parts the framework would drop
+        message ("/tarn/", ","),
         message ("/\xff\xfe", ","),          // not UTF-8
         deep,
         bundle ({ { 1, 2, 3 } }),
