@@ -2,6 +2,8 @@
 
 #include "ui/MasterSectionPanel.h"
 
+#include "model/ControlRules.h"
+
 namespace
 {
     // What each button is called, for screen readers, and whether it switches something on and off.
@@ -48,7 +50,7 @@ void MasterSectionPanel::describeControls()
     buttons[buttonCount - 1]->describeValue = [this]
     {
         const int step = model->rack (model->selectedRack()).values[Param::headphoneSourceStep];
-        return "step " + juce::String (step + 1) + " of " + juce::String (headphoneSteps);
+        return "step " + juce::String (step + 1) + " of " + juce::String (ControlRules::headphoneSteps);
     };
 
     const struct { LedMeter& meter; const char* title; std::function<juce::String (int)> wording; } lamps[] = {

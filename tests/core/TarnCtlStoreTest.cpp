@@ -99,7 +99,7 @@ TEST_F (TarnCtlStoreTest, AStoreSavedByTheToolLoadsInTheApplication)
     RackModel again;
     const bool bFirst = saved.indexOf (macB) < saved.indexOf (macA);
     holdRacks (again, bFirst ? macB : macA, bFirst ? macA : macB);
-    ASSERT_EQ (StoreFile::loadText (again, saved, nullptr), StoreFile::LoadResult::loaded);
+    ASSERT_EQ (StoreFile::load (again, store.getFile(), nullptr), StoreFile::LoadResult::loaded);
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (store.getFile().loadFileAsData (bytes));

@@ -19,7 +19,7 @@ load  reads FILE, applies it to the racks it names among those given, and ends o
 
     // A store's sections go to the slots holding their MAC addresses: tried on a model that holds
     // only the racks' MAC texts, a store that is not one shows before anything is sent.
-    bool isStore (const juce::String& text, const RackModel& model, const std::vector<int>& slots)
+    bool isStore (std::string_view bytes, const RackModel& model, const std::vector<int>& slots)
     {
         RackModel scratch;
         scratch.user().selectRack (slots.front());
@@ -27,7 +27,7 @@ load  reads FILE, applies it to the racks it names among those given, and ends o
         for (const int slot : slots)
             scratch.user().texts (slot).macAddress = model.rack (slot).macAddress;
 
-        return StoreFile::loadText (scratch, text, nullptr) == StoreFile::LoadResult::loaded;
+        return StoreFile::loadBytes (scratch, bytes, nullptr) == StoreFile::LoadResult::loaded;
     }
 }
 
@@ -50,15 +50,18 @@ int Commands::store (juce::StringArray arguments)
         return fail (badInput, "store takes save or load, a FILE and at least one RACK (see --help)");
 
     const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (arguments[1]));
-    juce::String text;
+    juce::MemoryBlock stored;
 
     if (action == "load")
     {
         if (! file.existsAsFile())
             return fail (badInput, file.getFullPathName() + " does not exist");
 
-        text = file.loadFileAsString();
+        if (! file.loadFileAsData (stored))
+            return fail (badInput, file.getFullPathName() + " could not be read");
     }
+
+    const std::string_view bytes (static_cast<const char*> (stored.getData()), stored.getSize());
 
     arguments.removeRange (0, 2);
     auto connected = connectRacks (sweep.addresses, arguments);
@@ -71,10 +74,10 @@ int Commands::store (juce::StringArray arguments)
     if (action == "save")
         return StoreFile::write (model, file) ? done : fail (unreachable, file.getFullPathName() + " could not be written");
 
-    if (! isStore (text, model, connected.slots))
+    if (! isStore (bytes, model, connected.slots))
         return fail (badInput, file.getFullPathName() + " is not a store file; nothing was sent");
 
-    StoreFile::loadText (model, text, nullptr);
+    StoreFile::loadBytes (model, bytes, nullptr);
     connected.racks->session().syncLabelFiles();
 
     if (! connected.racks->waitUntilSent (connected.slots))
