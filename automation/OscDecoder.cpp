@@ -1,5 +1,7 @@
 #include "automation/OscDecoder.h"
 
+#include "model/OutsideText.h"
+
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -44,13 +46,13 @@ namespace
                 throw Malformed();
 
             const auto length = (size_t) (end - start);
-            const auto text = reinterpret_cast<const char*> (start);
+            const auto text = OutsideText::strict ({ reinterpret_cast<const char*> (start), length });
 
-            if (! juce::CharPointer_UTF8::isValidString (text, (int) length))
+            if (! text)
                 throw Malformed();
 
             skipPadded (length + 1);
-            return juce::String::fromUTF8 (text, (int) length);
+            return *text;
         }
 
         juce::MemoryBlock blob()

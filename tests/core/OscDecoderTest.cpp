@@ -116,6 +116,7 @@ TEST (OscDecoder, DropsMalformedDatagrams)
         message ("//", ","),                 // parts the framework would drop
         message ("/tarn/", ","),
         message ("/\xff\xfe", ","),          // not UTF-8
+        message ("/a", ",s", { 'A', 0xc1, 0x81, 0 }),    // an overlong form: not standard UTF-8
         deep,
         bundle ({ { 1, 2, 3 } }),
     };
