@@ -68,6 +68,12 @@ namespace Platform
     // handle is the system's (a file descriptor, or a SOCKET on Windows); seconds is at least 2.
     PeerWatch watchPeerLiveness (std::intptr_t socketHandle, int seconds);
 
+    // The arguments the program was started with, after its name, as text. POSIX: argv, read as UTF-8.
+    // Windows: the process's own UTF-16 command line, split by the system's rules; argv there holds
+    // the arguments in the system's ANSI code page, which loses every character outside it (a file
+    // name with a "ü" on an English system, any Cyrillic one).
+    juce::StringArray commandLineArguments (int argc, const char* const* argv);
+
     // Where the companion console-control program is installed:
     //   Windows: C:/Program Files (x86)/Tarn/Tarn 5190/app/Tarn 5190.exe
     //   macOS:   /Applications/Tarn 5190.app (an application bundle)

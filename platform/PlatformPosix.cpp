@@ -62,6 +62,16 @@ namespace Platform
         return texts;
     }
 
+    juce::StringArray commandLineArguments (int argc, const char* const* argv)
+    {
+        juce::StringArray arguments;
+
+        for (int i = 1; i < argc; ++i)
+            arguments.add (juce::CharPointer_UTF8 (argv[i]));
+
+        return arguments;
+    }
+
     bool prepareSockets()
     {
         std::signal (SIGPIPE, SIG_IGN);

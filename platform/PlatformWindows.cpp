@@ -9,6 +9,7 @@
 #include <mstcpip.h>
 #include <iphlpapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 
@@ -101,6 +102,22 @@ namespace Platform
         }
 
         return texts;
+    }
+
+    juce::StringArray commandLineArguments (int, const char* const*)
+    {
+        juce::StringArray arguments;
+        int count = 0;
+        auto** const words = CommandLineToArgvW (GetCommandLineW(), &count);
+
+        if (words == nullptr)
+            return arguments;
+
+        for (int i = 1; i < count; ++i)
+            arguments.add (juce::String (words[i]));
+
+        LocalFree (words);
+        return arguments;
     }
 
     bool prepareSockets()

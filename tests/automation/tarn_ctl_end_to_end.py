@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
-"""tarn-ctl against two emulated racks on loopback: scan, show --json, set and its exit codes.
+"""tarn-ctl against two emulated racks on loopback: scan, show --json, set and its exit codes, and a
+store whose file name is not ASCII.
 
-    tarn_ctl_end_to_end.py TARN_CTL RACK_EMULATOR
+    tarn_ctl_end_to_end.py TARN_CTL RACK_EMULATOR [RUNNER...]
 
-Runs in a network namespace of its own when started under in_own_network.sh. Every tarn-ctl run has
-a HOME of its own, so that the per-rack label files it writes stay in the test's folder.
+RUNNER... is the command that runs TARN_CTL when it is built for another system: scripts/under-wine
+for the Windows build, tested against the Linux build's rack emulator. Runs in a network namespace of its
+own when started under in_own_network.sh. Every tarn-ctl run has a HOME and a working folder of its
+own, so that the per-rack label files and stores it writes stay in the test's folder (under Wine the
+label files go to the prefix's application data folder instead).
 
-Exit status: 0 passed, 1 failed.
+Exit status: 0 passed, 1 failed, 77 skipped (no rack emulator at the path given).
 """
 
 import json
 import os
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -22,8 +27,10 @@ SWEEP = "127.0.98.1"
 
 
 def tarn_ctl(program, home, *arguments):
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
-    return subprocess.run([program, *arguments], capture_output=True, text=True, timeout=180, env=env)
+    """program: the command that starts tarn-ctl, as a list. File names are UTF-8 (Wine reads the
+    command line and file names by the locale)."""
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LC_ALL="C.UTF-8")
+    return subprocess.run([*program, *arguments], capture_output=True, text=True, timeout=180, env=env, cwd=home)
 
 
 def expect(result, code, what):
@@ -83,17 +90,29 @@ def run(program, emulator_program, home):
         expect(help_text, 0, "set --help")
         if "KEY=VALUE" not in help_text.stdout:
             raise h.Failure("set --help says nothing of KEY=VALUE")
+
+        print("a store's file name arrives as typed, beyond ASCII (Windows gives programs such names in UTF-16)")
+        store = "Bühne Łódź.xml"
+        expect(tarn_ctl(program, home, "store", "save", store, "--sweep", SWEEP, RACKS[0][0]), 0, "store save")
+        if not os.path.isfile(os.path.join(home, store)):
+            raise h.Failure(f"store save: no {store} among {os.listdir(home)}")
+        expect(tarn_ctl(program, home, "store", "load", store, "--sweep", SWEEP, RACKS[0][0]), 0, "store load")
     finally:
         emulator.stop()
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) < 3:
         print(__doc__)
         return 2
+    program, emulator_program, runner = argv[1], argv[2], argv[3:]
+    if not os.access(emulator_program, os.X_OK):
+        print(f"skipped: no rack emulator at {emulator_program} (build it with scripts/build)")
+        return 77
+    print("tarn-ctl:", shlex.join([*runner, program]))
     with tempfile.TemporaryDirectory() as home:
         try:
-            run(argv[1], argv[2], home)
+            run([*runner, program], emulator_program, home)
         except h.Failure as failure:
             print(f"FAILED: {failure}")
             return 1

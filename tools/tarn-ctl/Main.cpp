@@ -3,6 +3,7 @@
 #include "Commands.h"
 
 #include "automation/CommandLineOptions.h"
+#include "platform/Platform.h"
 
 #include <juce_events/juce_events.h>
 
@@ -47,12 +48,11 @@ Exit codes: 0 done; 1 a rack could not be reached; 2 bad input (nothing was sent
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray arguments;
-
-    for (int i = 2; i < argc; ++i)
-        arguments.add (juce::CharPointer_UTF8 (argv[i]));
+    auto arguments = Platform::commandLineArguments (argc, argv);
+    const auto command = arguments[0];
+    arguments.remove (0);
 
     // The session runs on the framework's message loop; no window is ever made.
     const juce::ScopedJuceInitialiser_GUI framework;
-    return runCommand (argc > 1 ? juce::String (juce::CharPointer_UTF8 (argv[1])) : juce::String(), arguments);
+    return runCommand (command, arguments);
 }
