@@ -29,6 +29,8 @@ void RackModel::reset()
         for (auto* flag : { &reconnectRequest[r], &pollRequest[r], &newConnection[r], &rackWidePushRequest[r] })
             flag->store (0, std::memory_order_relaxed);
 
+        linkStates[r].store ((std::uint8_t) LinkState::none, std::memory_order_relaxed);
+
         discoveryIndexOfSlot[r].store (-1, std::memory_order_relaxed);
         slotOfEntryIndex[r].store (-1, std::memory_order_relaxed);
         entryOfButtonIndex[r].store (-1, std::memory_order_relaxed);
@@ -65,6 +67,19 @@ int RackModel::valueOf (int parameter) const
 void RackModel::markChanged (int rack, int flagSlot)
 {
     Steps::userMarks (*this, rack, flagSlot);
+    wakeWorker (rack);
+}
+
+void RackModel::wakeWorker (int slot)
+{
+    if (slot >= 0 && slot < rackSlotCount)
+        workArrived[slot].signal();
+}
+
+void RackModel::announce (int rack, ChangeListener::What what)
+{
+    if (auto* listener = changeListener.load (std::memory_order_acquire))
+        listener->rackChanged (rack, what);
 }
 
 void RackModel::markChangedIfClear (int rack, int flagSlot)
@@ -82,6 +97,8 @@ void RackModel::writeChange (int parameter, int value, int rack)
     Steps::userBegins (*this, rack, flagSlot);
     Steps::userStores (*this, parameter, value, rack);
     Steps::userMarks (*this, rack, flagSlot);
+    wakeWorker (rack);
+    announce (rack, ChangeListener::What::values);
 }
 
 //==============================================================================
@@ -180,15 +197,31 @@ void RackModel::UserSide::setChannelsToDefault (int slot)
         model.writeChange (p, 0, slot);
 }
 
+void RackModel::UserSide::requestSend (int rack, int flagSlot)
+{
+    model.markChanged (rack, flagSlot);
+}
+
 void RackModel::UserSide::restoreLock (int slot, int value)
 {
     model.racks[slot].values[Param::unitLock].store (value);
+    model.announce (slot, ChangeListener::What::values);
 }
 
 void RackModel::UserSide::selectRack (int rack)
 {
     model.selected.store (rack, std::memory_order_relaxed);
     model.panelRefresh = true;
+
+    // A waiting action goes to the rack selected now.
+    model.wakeWorker (rack);
+    model.announce (rack, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::requestAction (int action)
+{
+    model.actionRequest.store (action, std::memory_order_relaxed);
+    model.wakeWorker (model.selectedRack());
 }
 
 void RackModel::UserSide::clearAssignment()
@@ -198,7 +231,73 @@ void RackModel::UserSide::clearAssignment()
         model.discoveryIndexOfSlot[r].store (-1, std::memory_order_relaxed);
         model.slotOfEntryIndex[r].store (-1, std::memory_order_relaxed);
         model.entryOfButtonIndex[r].store (-1, std::memory_order_relaxed);
+        model.wakeWorker (r);
     }
+
+    model.announce (noRack, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::setButtonEntry (int button, int entry)
+{
+    model.entryOfButtonIndex[button].store (entry, std::memory_order_relaxed);
+    model.announce (noRack, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::setSlotOfEntry (int entry, int slot)
+{
+    model.slotOfEntryIndex[entry].store (slot, std::memory_order_relaxed);
+    model.announce (noRack, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::setDiscoveryIndex (int slot, int entry)
+{
+    model.discoveryIndexOfSlot[slot].store (entry, std::memory_order_relaxed);
+    model.wakeWorker (slot);
+    model.announce (slot, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::setAddress (int slot, const juce::String& address)
+{
+    model.racks[slot].address = address;
+    model.wakeWorker (slot);
+}
+
+void RackModel::UserSide::requestReconnect (int slot)
+{
+    model.reconnectRequest[slot].store (1, std::memory_order_release);
+    model.wakeWorker (slot);
+}
+
+void RackModel::UserSide::setRackCount (int count)
+{
+    model.assignedCount.store (count, std::memory_order_relaxed);
+    model.announce (noRack, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::clearIndicators (int slot)
+{
+    for (auto& led : model.signalLeds[slot])
+        led.store (0, std::memory_order_relaxed);
+
+    model.announce (slot, ChangeListener::What::values);
+}
+
+void RackModel::UserSide::requestPanelRefresh()
+{
+    model.panelRefresh = true;
+    model.announce (noRack, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::requestPoll (int slot)
+{
+    model.pollRequest[slot].store (1, std::memory_order_relaxed);
+    model.wakeWorker (slot);
+}
+
+void RackModel::UserSide::requestRackWidePush (int slot)
+{
+    model.rackWidePushRequest[slot].store (1, std::memory_order_relaxed);
+    model.wakeWorker (slot);
 }
 
 void RackModel::UserSide::assignSlot (int entry, int slot, const juce::String& name, const juce::String& address,
@@ -209,9 +308,10 @@ void RackModel::UserSide::assignSlot (int entry, int slot, const juce::String& n
 
     auto& record = model.racks[slot];
     record.deviceName = name;
-    record.address = address;
     record.macAddress = mac;
+    setAddress (slot, address);
     requestReconnect (slot);
+    model.announce (slot, ChangeListener::What::layout);
 }
 
 //==============================================================================
@@ -229,15 +329,49 @@ void RackModel::WorkerSide::takeRackWidePushRequest()
         model.markChangedIfClear (slot, rackWideFlag);
 }
 
+bool RackModel::WorkerSide::hasPendingWork() const
+{
+    if (model.pollRequested (slot) || model.rackWidePushRequested (slot)
+        || (model.selectedRack() == slot && model.actionRequested() != 0))
+        return true;
+
+    for (const auto& flag : model.changeFlags[slot])
+    {
+        const auto state = flag.load (std::memory_order_relaxed);
+
+        if (state == changePending || state == changeBeingSent)
+            return true;
+    }
+
+    return false;
+}
+
 void RackModel::WorkerSide::setConnected (bool connected)
 {
-    model.racks[slot].values[Param::commsConnected].store (connected ? 1 : 0);
+    auto& value = model.racks[slot].values[Param::commsConnected];
+
+    if (value.get() != (connected ? 1 : 0))
+    {
+        value.store (connected ? 1 : 0);
+        model.announce (slot, ChangeListener::What::values);
+    }
+}
+
+void RackModel::WorkerSide::setLinkState (LinkState state)
+{
+    if (model.linkStates[slot].exchange ((std::uint8_t) state, std::memory_order_relaxed) != (std::uint8_t) state)
+        model.announce (slot, ChangeListener::What::layout);
 }
 
 void RackModel::WorkerSide::darkenIndicators()
 {
+    bool anyLit = false;
+
     for (auto& led : model.signalLeds[slot])
-        led.store (0, std::memory_order_relaxed);
+        anyLit = led.exchange (0, std::memory_order_relaxed) != 0 || anyLit;
+
+    if (anyLit)
+        model.announce (slot, ChangeListener::What::values);
 }
 
 std::optional<int> RackModel::WorkerSide::claimChange()
@@ -264,6 +398,17 @@ bool RackModel::ReportSide::applyReported (int parameter, int value)
     if (Steps::reportFindsChangePending (model, rack, parameter))
         return false;
 
-    Steps::reportReplaces (model, rack, parameter, seen, value);
+    // A field that already holds the reported value is left alone: most reports repeat what is known.
+    if (ModelValue::valueOf (seen) != value && Steps::reportReplaces (model, rack, parameter, seen, value))
+        model.announce (rack, ChangeListener::What::values);
+
     return true;
+}
+
+void RackModel::ReportSide::setSignalLed (int channel, int state)
+{
+    const auto lamp = (std::uint8_t) state;
+
+    if (model.signalLeds[rack][channel].exchange (lamp, std::memory_order_relaxed) != lamp)
+        model.announce (rack, ChangeListener::What::values);
 }

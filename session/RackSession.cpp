@@ -8,22 +8,21 @@ RackSession::RackSession (Places places)
     Settings::setUp (settingsFile, places.dataFolder, places.earlierDataFolder);
     Settings::read (settingsFile, rackModel);
     settingsWritten = settingsSnapshot();
+    rackModel.setChangeListener (this);
 
     for (int slot = 0; slot < rackSlotCount; ++slot)
         workers[(size_t) slot] = std::make_unique<RackLinkWorker> (rackModel, slot, places.workerStartDelayMs);
 
     networkDiscovery = std::make_unique<NetworkDiscovery> (true, std::move (places.discovery));
 
-    startTimer (pollTimer, 1000);
-    startTimer (connectionTimer, 100);
-    startTimer (labelFilesTimer, 1000);
+    startTimer (secondTimer, 1000);
     startTimer (sweepTimer, 500);
     refreshRacks();
 }
 
 RackSession::~RackSession()
 {
-    for (auto id : { connectionTimer, pollTimer, pushTimer, sweepTimer, labelFilesTimer })
+    for (auto id : { secondTimer, pushTimer, sweepTimer, announceTimer })
         stopTimer (id);
 
     // Every worker is asked to stop before the first one is waited for, so their last ticks (a connect
@@ -35,6 +34,8 @@ RackSession::~RackSession()
         worker.reset();
 
     networkDiscovery.reset();
+    rackModel.setChangeListener (nullptr);
+    cancelPendingUpdate();
 
     Settings::write (settingsFile, rackModel);
     settingsFile.closeFiles();
@@ -88,16 +89,11 @@ void RackSession::timerCallback (int timerId)
 {
     switch (timerId)
     {
-        case connectionTimer:
-            for (int s = 0; s < rackSlotCount; ++s)
-                if (rackModel.justConnected (s) && ! isTimerRunning (pushTimer))
-                    startTimer (pushTimer, 2000);
-            break;
-
-        case pollTimer:
+        case secondTimer:
             for (int s = 0; s < rackSlotCount; ++s)
                 rackModel.user().requestPoll (s);
 
+            labelFilesTick();
             saveSettingsIfChanged();
             break;
 
@@ -109,13 +105,55 @@ void RackSession::timerCallback (int timerId)
             watchSweep();
             break;
 
-        case labelFilesTimer:
-            labelFilesTick();
+        case announceTimer:
+            announceChange();
             break;
 
         default:
             break;
     }
+}
+
+void RackSession::rackChanged (int rack, What what)
+{
+    if (what == What::values && rack != rackModel.selectedRack())
+        return;
+
+    changeWaiting.store (true, std::memory_order_seq_cst);
+    triggerAsyncUpdate();
+}
+
+void RackSession::handleAsyncUpdate()
+{
+    if (! changeWaiting.exchange (false, std::memory_order_seq_cst))
+        return;
+
+    startPushAfterNewConnections();
+
+    if (isTimerRunning (announceTimer))
+        return;
+
+    const auto sinceLast = juce::Time::getMillisecondCounter() - lastAnnouncementMs;
+
+    if (sinceLast >= (juce::uint32) minimumAnnouncementGapMs)
+        announceChange();
+    else
+        startTimer (announceTimer, minimumAnnouncementGapMs - (int) sinceLast);
+}
+
+void RackSession::announceChange()
+{
+    stopTimer (announceTimer);
+    lastAnnouncementMs = juce::Time::getMillisecondCounter();
+    listeners.call ([] (Listener& l) { l.rackStateChanged(); });
+}
+
+void RackSession::startPushAfterNewConnections()
+{
+    // The rack-wide settings go to every rack that connected, 2 s after the first of them.
+    for (int s = 0; s < rackSlotCount; ++s)
+        if (rackModel.justConnected (s) && ! isTimerRunning (pushTimer))
+            startTimer (pushTimer, 2000);
 }
 
 void RackSession::pushRackWideSettings()

@@ -11,9 +11,11 @@
 #include <memory>
 
 // The window's single content component: the channel strip, master section and setup panels over the
-// front-panel picture, all showing and editing the one rack session, which outlives them. Message
+// front-panel picture, all showing and editing the one rack session, which outlives them. The front
+// panels are refreshed when the session announces a change, so an idle screen does no work. Message
 // thread only.
-class MainScreen : public juce::Component
+class MainScreen : public juce::Component,
+                   private RackSession::Listener
 {
 public:
     static constexpr int width = 1185;
@@ -32,6 +34,8 @@ public:
     SetupPanel& getSetupPanel() { return *setupPanel; }
 
 private:
+    void rackStateChanged() override;
+
     RackSession& session;
     std::unique_ptr<ChannelStripPanel> channelPanel;
     std::unique_ptr<MasterSectionPanel> masterPanel;

@@ -12,15 +12,12 @@ class MainScreen;
 // ADAT mode, yellow), mono and headphone source buttons; the sample-rate row, the sync, USB, Dante,
 // ADAT and connection lamps, the clickable unit-lock lamp and the clickable headphone routing matrix.
 // User changes go through the model's user side (its guarded write, or an action request);
-// every 66 ms the panel redraws from the model whatever differs. Everything runs on the message
-// thread; the shown values are also written by the rack link's threads.
+// refresh, called when the session announces a change, redraws from the model whatever differs.
+// Everything runs on the message thread; the shown values are also written by the rack link's threads.
 class MasterSectionPanel : public juce::Component,
-                     public juce::MultiTimer,
-                     public juce::Button::Listener
+                           public juce::Button::Listener
 {
 public:
-    static constexpr int refreshTimer = 0;
-    static constexpr int refreshPeriodMs = 66;
     static constexpr int buttonCount = 6;
 
     // Headphone routing word for each step of the headphone source button.
@@ -31,11 +28,12 @@ public:
     ~MasterSectionPanel() override;
 
     void resized() override;
-    void setVisible (bool shouldBeVisible) override;
+
+    // Redraws from the model whatever differs from what is shown.
+    void refresh();
 
     void buttonClicked (juce::Button*) override;
     void buttonStateChanged (juce::Button*) override {}
-    void timerCallback (int timerId) override;
     void mouseDown (const juce::MouseEvent&) override;
 
     // The widgets, for those that look at the panel from outside (tests, the render tool).
@@ -45,7 +43,6 @@ public:
     LedMeter& getRoutingMatrix() { return routingMatrix; }
 
 private:
-    void refresh();
     void stepHeadphoneSource (int rack);
     void stepRoutingLamp (juce::Point<int> position);
     void toggleUnitLock();

@@ -118,15 +118,14 @@ SetupPanel::SetupPanel (juce::Component* ownerComponent, RackSession& rackSessio
     }
 
     session.addListener (this);
-    startTimer (refreshTimer, 100);
+    refresh();
 
     setSize (100, 100);
 }
 
 SetupPanel::~SetupPanel()
 {
-    for (auto id : { refreshTimer, storeLabelTimer })
-        stopTimer (id);
+    stopTimer (storeLabelTimer);
 
     session.removeListener (this);
     closeSetupDialog();
@@ -244,23 +243,24 @@ bool SetupPanel::keyPressed (const juce::KeyPress& key)
 //==============================================================================
 void SetupPanel::timerCallback (int timerId)
 {
-    switch (timerId)
+    if (timerId == storeLabelTimer)
     {
-        case refreshTimer:
-            refreshTick();
-            break;
-
-        case storeLabelTimer:
-            storeLabel.setText (" ", juce::dontSendNotification);
-            stopTimer (storeLabelTimer);
-            break;
-
-        default:
-            break;
+        storeLabel.setText (" ", juce::dontSendNotification);
+        stopTimer (storeLabelTimer);
     }
 }
 
-void SetupPanel::refreshTick()
+void SetupPanel::rackStateChanged()
+{
+    refresh();
+}
+
+void SetupPanel::discoveryChanged()
+{
+    refresh();
+}
+
+void SetupPanel::refresh()
 {
     const int rackCount = model.rackCount();
     const int selected = model.selectedRack();
@@ -307,7 +307,10 @@ void SetupPanel::refreshTick()
 void SetupPanel::rackTextsLoaded (int rack)
 {
     if (rack == model.selectedRack())
+    {
         fieldsRefresh = true;
+        refresh();
+    }
 }
 
 //==============================================================================

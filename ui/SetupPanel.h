@@ -33,7 +33,6 @@ public:
 private:
     enum TimerId
     {
-        refreshTimer = 0,       // 100 ms: rack buttons, fields
         storeLabelTimer = 4     // 2.5 s after a failed store operation: the label is blanked
     };
 
@@ -44,8 +43,11 @@ private:
     void channelLabelLoaded (int channel, const juce::String& text) override;
     void channelNotesLoaded (int channel, const juce::String& text) override;
     void rackTextsLoaded (int rack) override;
+    void rackStateChanged() override;
+    void discoveryChanged() override;
 
-    void refreshTick();
+    // Shows the rack buttons and, after a new selection or loaded texts, the fields.
+    void refresh();
     void saveStore();
     void loadStore();
     void showStoreFailure (const char* text);

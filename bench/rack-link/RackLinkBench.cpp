@@ -80,7 +80,7 @@ namespace
         }
 
         RackModel model;
-        model.user().texts (slot).address = address;
+        model.user().setAddress (slot, address);
         model.user().setDiscoveryIndex (slot, 0);
         model.user().selectRack (slot);
         RackLinkWorker worker (model, slot, 0);

@@ -49,7 +49,7 @@ namespace
 
         void assign (int s, const juce::String& address)
         {
-            model.user().texts (s).address = address;
+            model.user().setAddress (s, address);
             model.user().setDiscoveryIndex (s, 0);
         }
 
@@ -346,7 +346,7 @@ TEST_F (RackLinkTest, AddressChangeMovesToTheNewAddressWithinATick)
     ASSERT_TRUE (waitUntil ([&] { return established(); }));
 
     const double changedAt = testsupport::wallClockSeconds();
-    model.user().texts (slot).address = juce::String ("127.0.0.32");
+    model.user().setAddress (slot, "127.0.0.32");
 
     ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.32", 1).size() >= 2; }));
     const auto frames = framesIn ("127.0.0.32", 1);

@@ -464,16 +464,3 @@ TEST_F (ChannelStripPanelTest, ANewSelectionRedrawsEverythingFromThatRack)
     EXPECT_TRUE (button (0, padButton).getToggleState());
     EXPECT_EQ (panel.getInputRow (0).getLevel(), 3);
 }
-
-TEST_F (ChannelStripPanelTest, RefreshRunsOnItsTimerWhileVisible)
-{
-    panel.setVisible (true);
-    EXPECT_TRUE (panel.isTimerRunning (ChannelStripPanel::refreshTimer));
-
-    setValue (Param::lineGain + 1, 40);
-    setValue (Param::inputSelect + 1, 1);
-    EXPECT_TRUE (runLoopUntil ([this] { return knob (1, 1).isVisible() && knob (1, 1).getValue() == 1.0; }));
-
-    panel.setVisible (false);
-    EXPECT_FALSE (panel.isTimerRunning (ChannelStripPanel::refreshTimer));
-}

@@ -10,7 +10,8 @@
 // A rotary control drawn from four layered pictures (base ring, pointer shadow, cap, pointer) turned
 // through 290 degrees, from 215 degrees (about 7 o'clock) clockwise over the top to 505 degrees
 // (about 5 o'clock). The picture is composed into cacheImage only when the proportion changes; paint
-// only copies it. Range, interval, style and text box are the owner's. Message thread only.
+// only copies it. Range, interval and text box are the owner's; the style follows Shift: with Shift
+// held the knob turns by dragging around the circle, else by dragging vertically. Message thread only.
 class Knob : public juce::Slider,
              public juce::KeyListener
 {
@@ -35,6 +36,8 @@ public:
 
     void paint (juce::Graphics&) override;
     bool hitTest (int x, int y) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void modifierKeysChanged (const juce::ModifierKeys&) override;
 
     // While set, only points inside the area hit the knob.
     void setHitArea (std::optional<juce::Rectangle<int>> area) { hitArea = area; }
@@ -49,6 +52,7 @@ public:
 
 private:
     static std::optional<double> proportionStepFor (const juce::KeyPress&);
+    void followShift (const juce::ModifierKeys&);
 
     juce::Image cacheImage;
     const Pictures::KnobLayers layers;
