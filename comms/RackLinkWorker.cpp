@@ -53,7 +53,7 @@ void RackLinkWorker::run()
     }
 
     link->connection = std::make_unique<RackConnection> (link->model, link->slot);
-    LinkState state;
+    WorkerState state;
 
     while (! threadShouldExit())
     {
@@ -74,7 +74,7 @@ void RackLinkWorker::run()
     }
 }
 
-int RackLinkWorker::servePass (LinkState& state)
+int RackLinkWorker::servePass (WorkerState& state)
 {
     auto& connection = *link->connection;
     auto worker = model.worker (slot);
@@ -132,7 +132,7 @@ int RackLinkWorker::servePass (LinkState& state)
     return serveEstablishedLink (state, Clock::now());
 }
 
-void RackLinkWorker::reconnect (LinkState& state)
+void RackLinkWorker::reconnect (WorkerState& state)
 {
     auto& connection = *link->connection;
     auto worker = model.worker (slot);
@@ -153,7 +153,7 @@ void RackLinkWorker::reconnect (LinkState& state)
     state.linkEstablished = false;
 }
 
-void RackLinkWorker::sendStart (LinkState& state)
+void RackLinkWorker::sendStart (WorkerState& state)
 {
     auto worker = model.worker (slot);
     send (RackProtocol::makeStartCommand(), state);
@@ -164,7 +164,7 @@ void RackLinkWorker::sendStart (LinkState& state)
     worker.markNewConnection();
 }
 
-int RackLinkWorker::serveEstablishedLink (LinkState& state, Clock::time_point now)
+int RackLinkWorker::serveEstablishedLink (WorkerState& state, Clock::time_point now)
 {
     auto& connection = *link->connection;
     auto worker = model.worker (slot);
@@ -209,7 +209,7 @@ int RackLinkWorker::serveEstablishedLink (LinkState& state, Clock::time_point no
     return worker.hasPendingWork() ? commandSpacingMs : untilWoken;
 }
 
-void RackLinkWorker::send (const RackProtocol::Command& command, LinkState& state)
+void RackLinkWorker::send (const RackProtocol::Command& command, WorkerState& state)
 {
     state.lastCommandAt = Clock::now();
     link->connection->sendMessage (juce::MemoryBlock (command.data(), command.size()));

@@ -54,7 +54,7 @@ private:
     };
 
     // State that lives only on the worker's thread.
-    struct LinkState
+    struct WorkerState
     {
         juce::String currentAddress { "0,0,0,0" }; // matches no real address
         bool failing = false;                       // attempts keep failing: steps 2 s apart
@@ -67,11 +67,11 @@ private:
     void exitSignalSent() override;
 
     // One pass over the slot's state; returns how long the worker may sleep (untilWoken: no limit).
-    int servePass (LinkState&);
-    int serveEstablishedLink (LinkState&, Clock::time_point now);
-    void reconnect (LinkState&);
-    void sendStart (LinkState&);
-    void send (const RackProtocol::Command&, LinkState&);
+    int servePass (WorkerState&);
+    int serveEstablishedLink (WorkerState&, Clock::time_point now);
+    void reconnect (WorkerState&);
+    void sendStart (WorkerState&);
+    void send (const RackProtocol::Command&, WorkerState&);
 
     static int millisecondsUntil (Clock::time_point when);
 

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -418,4 +419,42 @@ TEST_F (RackLinkTest, EightConnectedRacksStopWithinThreeSeconds)
 
     for (int s = 0; s < rackSlotCount; ++s)
         EXPECT_TRUE (waitUntil ([&] { return hasEvent ("127.0.0." + juce::String (41 + s), 1, "closed"); }));
+}
+
+// A storm of edits and polls on a connected rack: the worker never sends two commands less than 60 ms
+// apart. The emulator's receive times are checked against a lower bound that load cannot break: the
+// k-th command of the storm was sent no sooner than 60 k ms after the storm began.
+TEST_F (RackLinkTest, AStormOfChangesLeavesAtMostOneCommandPer60Ms)
+{
+    ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.36", "--indicator-rate", "0" }));
+    connect ("127.0.0.36");
+    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }));
+    model.user().selectRack (slot);
+
+    const double stormBegan = testsupport::wallClockSeconds();
+
+    for (int i = 0; i < 300; ++i)
+    {
+        model.user().setValue (Param::micGain + i % channelCount, i % 50, slot);
+
+        if (i % 40 == 0)
+            model.user().requestPoll (slot);
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+
+    model.user().setValue (Param::micGain + 3, 49, slot);
+    const auto last = RackProtocol::makeSettingsCommand (model, slot, 3);
+    const auto lastCommand = juce::String::toHexString (last.data(), (int) last.size(), 0);
+    ASSERT_TRUE (waitUntil ([&] { return receivedPayload ("127.0.0.36", lastCommand); }));
+
+    std::vector<double> commandTimes;
+    for (auto& line : framesIn ("127.0.0.36", 1))
+        if (line.payload.startsWith ("63") || line.payload == pollHex)
+            commandTimes.push_back (line.time);
+
+    ASSERT_GE (commandTimes.size(), 2u);
+
+    for (size_t k = 0; k < commandTimes.size(); ++k)
+        EXPECT_GE (commandTimes[k] - stormBegan, 0.060 * (double) k - 0.001) << "command " << k;
 }

@@ -80,6 +80,9 @@ namespace Pictures
     juce::Image ledYellow()     { return cached (BinaryData::Button_LED_yellow_png, BinaryData::Button_LED_yellow_pngSize); }
     juce::Image ledBlue()       { return cached (BinaryData::Button_LED_blue_png, BinaryData::Button_LED_blue_pngSize); }
     juce::Image ledOff()        { return cached (BinaryData::Button_LED_off_png, BinaryData::Button_LED_off_pngSize); }
+    juce::Image linkConnected()   { return cached (BinaryData::Link_connected_png, BinaryData::Link_connected_pngSize); }
+    juce::Image linkConnecting()  { return cached (BinaryData::Link_connecting_png, BinaryData::Link_connecting_pngSize); }
+    juce::Image linkUnreachable() { return cached (BinaryData::Link_unreachable_png, BinaryData::Link_unreachable_pngSize); }
     juce::Image xlrRedCable()   { return cached (BinaryData::XLRred_png, BinaryData::XLRred_pngSize); }
     juce::Image xlrGreenCable() { return cached (BinaryData::XLR_png, BinaryData::XLR_pngSize); }
     juce::Image jack()          { return cached (BinaryData::Jack_png, BinaryData::Jack_pngSize); }

@@ -41,6 +41,11 @@ namespace Pictures
     juce::Image ledBlue();
     juce::Image ledOff();
 
+    // The 11 x 11 link lamps of the rack buttons.
+    juce::Image linkConnected();
+    juce::Image linkConnecting();
+    juce::Image linkUnreachable();
+
     // The 60 x 86 front connectors and the transparent picture that stands for none.
     juce::Image xlrRedCable();
     juce::Image xlrGreenCable();
