@@ -357,6 +357,12 @@ void RackModel::WorkerSide::setConnected (bool connected)
     }
 }
 
+void RackModel::WorkerSide::markNewConnection()
+{
+    model.newConnection[slot].store (1, std::memory_order_relaxed);
+    model.announce (slot, ChangeListener::What::layout);
+}
+
 void RackModel::WorkerSide::setLinkState (LinkState state)
 {
     if (model.linkStates[slot].exchange ((std::uint8_t) state, std::memory_order_relaxed) != (std::uint8_t) state)

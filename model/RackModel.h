@@ -316,7 +316,8 @@ public:
 
     void setConnected (bool connected);
     void setLinkState (LinkState);
-    void markNewConnection() { model.newConnection[slot].store (1, std::memory_order_relaxed); }
+    // Relaxed: the announcement that follows orders it for the session (see RackSession).
+    void markNewConnection();
     void darkenIndicators();
 
     // Sleeps until the slot's wake-up is signalled (true) or the time runs out (false; -1: no limit).

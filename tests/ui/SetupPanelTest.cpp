@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace std::chrono_literals;
 
 namespace
@@ -170,6 +172,48 @@ TEST_F (SetupPanelTest, RackButtonsFollowTheAssignedRacksAndSelectOnMouseDown)
     for (int n = 0; n < rackIndexCount; ++n)
         model.user().setButtonEntry (n, -1);
     EXPECT_TRUE (runLoopUntil ([&] { return ! button ("Rack", 0).isVisible(); }));
+}
+
+// Each rack button's lamp shows its rack's link, in a colour of its own per state.
+TEST_F (SetupPanelTest, RackButtonLampsShowEachRacksLink)
+{
+    assignThreeRacks();
+    ASSERT_TRUE (runLoopUntil ([&] { return button ("Rack", 2).isVisible(); }));
+
+    struct Case { LinkState link; const char* tooltip; };
+    const Case cases[] = {
+        { LinkState::connecting, "Connecting" },
+        { LinkState::connected, "Connected" },
+        { LinkState::notReachable, "Not reachable" },
+    };
+
+    std::vector<juce::Colour> centres;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tooltip);
+
+        // Button 1 shows slot 0.
+        model.worker (0).setLinkState (c.link);
+        ASSERT_TRUE (runLoopUntil ([&] { return panel->getLinkLamp (1).getLevel() == (int) c.link; }));
+        EXPECT_EQ (button ("Rack", 1).getTooltip(), c.tooltip);
+        EXPECT_EQ (panel->getLinkLamp (0).getLevel(), (int) LinkState::none);
+
+        auto& lamp = panel->getLinkLamp (1);
+        EXPECT_TRUE (button ("Rack", 1).isParentOf (&lamp));
+        const auto picture = lamp.createComponentSnapshot (lamp.getLocalBounds());
+        const auto centre = picture.getPixelAt (5, 5);
+        EXPECT_GT (centre.getAlpha(), 200);
+        centres.push_back (centre);
+    }
+
+    EXPECT_NE (centres[0], centres[1]);
+    EXPECT_NE (centres[1], centres[2]);
+    EXPECT_NE (centres[0], centres[2]);
+
+    // A rack with nothing assigned shows no lamp at all.
+    const auto empty = panel->getLinkLamp (0).createComponentSnapshot (panel->getLinkLamp (0).getLocalBounds());
+    EXPECT_EQ (empty.getPixelAt (5, 5).getAlpha(), 0);
 }
 
 TEST_F (SetupPanelTest, NameAndNotesTextIsValidated)
