@@ -97,16 +97,18 @@ int RackLinkWorker::servePass (WorkerState& state)
     if (worker.address().isEmpty())
         return untilWoken;
 
-    // The request is taken before the address is read: the address that came with it is the one used.
-    const bool reconnectRequested = worker.takeReconnectRequest();
-    const auto address = worker.address();
-
-    if (reconnectRequested || address != state.currentAddress)
+    // Every new address comes with a request. The request is taken before the address is read: the
+    // address that came with it (or a newer one) is the one used.
+    if (worker.takeReconnectRequest())
     {
-        state.currentAddress = address;
+        state.currentAddress = worker.address();
         reconnect (state);
         return millisecondsUntil (*state.linkStepDue);
     }
+
+    // No address asked for yet.
+    if (state.currentAddress.isEmpty())
+        return untilWoken;
 
     if (state.linkStepDue && Clock::now() < *state.linkStepDue)
         return millisecondsUntil (*state.linkStepDue);

@@ -56,7 +56,7 @@ private:
     // State that lives only on the worker's thread.
     struct WorkerState
     {
-        juce::String currentAddress { "0,0,0,0" }; // matches no real address
+        juce::String currentAddress;                // the address of the last request
         bool failing = false;                       // attempts keep failing: steps 2 s apart
         bool linkEstablished = false;               // the start command has gone out on this connection
         std::optional<Clock::time_point> linkStepDue;   // the start command, or the next attempt

@@ -251,7 +251,7 @@ void RackModel::UserSide::setSlotOfEntry (int entry, int slot)
 
 void RackModel::UserSide::setDiscoveryIndex (int slot, int entry)
 {
-    model.discoveryIndexOfSlot[slot].store (entry, std::memory_order_relaxed);
+    model.discoveryIndexOfSlot[slot].store (entry, std::memory_order_release);
     model.wakeWorker (slot);
     model.announce (slot, ChangeListener::What::layout);
 }
@@ -259,7 +259,7 @@ void RackModel::UserSide::setDiscoveryIndex (int slot, int entry)
 void RackModel::UserSide::setAddress (int slot, const juce::String& address)
 {
     model.racks[slot].address = address;
-    model.wakeWorker (slot);
+    requestReconnect (slot);
 }
 
 void RackModel::UserSide::requestReconnect (int slot)
@@ -304,13 +304,12 @@ void RackModel::UserSide::assignSlot (int entry, int slot, const juce::String& n
                                       const juce::String& mac)
 {
     setSlotOfEntry (entry, slot);
-    setDiscoveryIndex (slot, entry);
 
     auto& record = model.racks[slot];
     record.deviceName = name;
     record.macAddress = mac;
     setAddress (slot, address);
-    requestReconnect (slot);
+    setDiscoveryIndex (slot, entry);
     model.announce (slot, ChangeListener::What::layout);
 }
 

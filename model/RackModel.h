@@ -72,8 +72,8 @@ enum class LinkState : std::uint8_t
 };
 
 // One rack slot (or the spare record). The texts other than address are read and written only on the
-// message thread; address is assigned on the message thread through UserSide::setAddress (which wakes
-// the slot's worker) and copied by the slot's worker. The values can be read by anyone and are written
+// message thread; address is assigned on the message thread through UserSide::setAddress (which asks
+// the slot's worker to connect to it) and copied by the slot's worker. The values can be read by anyone and are written
 // only through the model's role interfaces.
 struct RackRecord
 {
@@ -108,6 +108,9 @@ struct RackRecord
 //   - Requests (poll, reconnect, action, the rack-wide push, a new connection) are set by one side and
 //     taken by the other with an exchange, so none is taken twice or lost.
 //   - Lamps, the link states, the selection and the slot tables are plain signals read whole: relaxed.
+//     One exception: a slot's discovery index is stored with release and read by its worker with
+//     acquire, so a worker that sees its slot assigned also sees the address and reconnect request
+//     stored before (an assignment fills the slot last).
 //   - Whatever gives a slot's worker something to do (a change flag, a request, the address, the slot
 //     assignment, the selection when an action waits) signals that slot's wake-up after storing it, so
 //     the worker, which sleeps until then, runs at once. The wake-up takes a lock for a few
@@ -258,16 +261,20 @@ public:
     void clearAssignment();
     void setButtonEntry (int button, int entry);
     void setSlotOfEntry (int entry, int slot);
+    // Release: the worker that sees the slot assigned also sees what was stored for it before.
     void setDiscoveryIndex (int slot, int entry);
 
-    // A slot's address: the worker moves to it (it compares it with the one it is connected to).
+    // A slot's address, with the request that makes its worker connect to it: one connection per
+    // address, however the worker's passes fall between the two stores.
     void setAddress (int slot, const juce::String& address);
 
     // Makes the slot's worker connect again. Release: the worker that takes it reads the address set
     // before it.
     void requestReconnect (int slot);
     void setRackCount (int count);
-    // Gives a rack a slot: its texts and address first, then the request that makes the worker connect.
+    // Gives a rack a slot: its texts, its address (with the request that makes the worker connect), and
+    // last the discovery index that makes it assigned, so a worker that runs between these steps (an
+    // assignment pass empties every slot first) connects once, at once.
     void assignSlot (int entry, int slot, const juce::String& name, const juce::String& address, const juce::String& mac);
 
     // Texts (names, labels, notes): message thread only; the values in it stay read-only.
@@ -297,7 +304,8 @@ class RackModel::WorkerSide
 public:
     WorkerSide (RackModel& m, int s) : model (m), slot (s) {}
 
-    bool isAssigned() const { return model.discoveryIndex (slot) != -1; }
+    // Acquire: pairs with the release in setDiscoveryIndex (see assignSlot).
+    bool isAssigned() const { return model.discoveryIndexOfSlot[slot].load (std::memory_order_acquire) != -1; }
     juce::String address() const { return model.racks[slot].address.get(); }
 
     // Acquire: pairs with the release in assignSlot, so the address read next is the new one.

@@ -17,19 +17,6 @@ namespace
         return juce::Font (height, juce::Font::plain).withTypefaceStyle ("Regular");
     }
 
-    const char* linkDescription (LinkState link)
-    {
-        switch (link)
-        {
-            case LinkState::connecting:   return "Connecting";
-            case LinkState::connected:    return "Connected";
-            case LinkState::notReachable: return "Not reachable";
-            case LinkState::none:         break;
-        }
-
-        return "";
-    }
-
     void styleButton (juce::TextButton& button, juce::Colour colour, juce::Colour text)
     {
         button.setColour (juce::TextButton::buttonColourId, colour);
@@ -101,16 +88,6 @@ SetupPanel::SetupPanel (juce::Component* ownerComponent, RackSession& rackSessio
         styleButton (button, rackButtonColour, juce::Colour (0xffd8d9db));
         button.addListener (this);
         button.setBounds (79 + 116 * n, 2, 105, 26);
-
-        // Level = LinkState: none (no picture), connecting, connected, not reachable.
-        auto& lamp = linkLamps[(size_t) n];
-        lamp = std::make_unique<LedMeter> (juce::Array<juce::Image> { juce::Image(), Pictures::linkConnecting(),
-                                                                      Pictures::linkConnected(),
-                                                                      Pictures::linkUnreachable(), juce::Image() },
-                                           0, 3);
-        lamp->setInterceptsMouseClicks (false, false);
-        lamp->setBounds (6, 8, 11, 11);
-        button.addAndMakeVisible (*lamp);
     }
 
     options = std::make_unique<NetworkPanel> (session);
@@ -307,10 +284,8 @@ void SetupPanel::refresh()
 
         if (slot >= 0 && slot < rackSlotCount)
         {
-            const auto link = model.linkState (slot);
             button.setButtonText (model.rack (slot).deviceName);
-            button.setTooltip (linkDescription (link));
-            linkLamps[(size_t) n]->setLevel ((int) link);
+            button.setLink (model.linkState (slot));
         }
     }
 

@@ -3,17 +3,17 @@
 #include "session/RackSession.h"
 #include "setup/StoreFile.h"
 #include "ui/NetworkPanel.h"
-#include "ui/widgets/LedMeter.h"
-#include "ui/widgets/Pictures.h"
+#include "ui/widgets/RackButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <memory>
 
-// The transparent layer behind the front panels: the rack buttons (each with a lamp for its rack's link:
-// green connected, yellow connecting, red not reachable) and Save, Load, Setup and Lock along the top; the channel name and notes fields and the store label along the bottom. It owns the network
-// control panel and shows it in the "Setup" dialog. Message thread only; it edits through the session.
+// The transparent layer behind the front panels: the rack buttons (each with a lamp for its rack's link)
+// and Save, Load, Setup and Lock along the top; the channel name and notes fields and the store label
+// along the bottom. It owns the network control panel and shows it in the "Setup" dialog. Message thread
+// only; it edits through the session.
 class SetupPanel : public juce::Component,
                    private juce::Button::Listener,
                    private juce::Label::Listener,
@@ -33,7 +33,7 @@ public:
     NetworkPanel& getNetworkPanel() { return *options; }
 
     // The link lamp of rack button n; its level is the shown rack's LinkState.
-    LedMeter& getLinkLamp (int n) { return *linkLamps[(size_t) n]; }
+    LedMeter& getLinkLamp (int n) { return rackButtons[(size_t) n].getLamp(); }
 
 private:
     enum TimerId
@@ -69,8 +69,7 @@ private:
     juce::File storeFile;
 
     juce::TextButton saveButton { "Save" }, loadButton { "Load" }, setupButton { "Setup" }, lockButton { "Lock" };
-    std::array<juce::TextButton, rackSlotCount> rackButtons;
-    std::array<std::unique_ptr<LedMeter>, rackSlotCount> linkLamps;
+    std::array<RackButton, rackSlotCount> rackButtons;
     std::unique_ptr<NetworkPanel> options;
     juce::Label storeLabel { "  " };
     std::int32_t lastSelected = 255;   // forces a field refresh at the first tick

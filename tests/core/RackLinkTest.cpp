@@ -309,7 +309,8 @@ TEST_F (RackLinkTest, BrokenLinksAreRepairedWithValuesIntact)
 
         ASSERT_TRUE (waitUntil (reconnected));
         EXPECT_FALSE (garbageSeen);
-        EXPECT_TRUE (hasEvent (c.address, 1, "closed"));
+        // The emulator may log the first connection's end after the second one's frames.
+        EXPECT_TRUE (waitUntil ([&] { return hasEvent (c.address, 1, "closed"); }));
         EXPECT_EQ (framesIn (c.address, 2)[0].payload, identificationHex);
         EXPECT_EQ (value (Param::micGain), startMicGain (0));
 
@@ -354,6 +355,43 @@ TEST_F (RackLinkTest, AddressChangeMovesToTheNewAddressWithinATick)
     EXPECT_EQ (frames[0].payload, identificationHex);
     EXPECT_LT (frames[0].time - changedAt, 1.0);
     EXPECT_TRUE (hasEvent ("127.0.0.31", 1, "closed"));
+}
+
+// An assignment opens one connection, wherever the worker's passes fall between its steps; so does an
+// assignment pass, which empties the slot before it fills it again.
+TEST_F (RackLinkTest, EachAssignmentOpensOneConnection)
+{
+    const juce::String racks[] = { "127.0.0.37", "127.0.0.38" };
+    ASSERT_TRUE (startEmulator ({ "--rack", racks[0], "--rack", racks[1], "--indicator-rate", "0" }));
+    worker = std::make_unique<RackLinkWorker> (model, slot, 0);
+
+    const auto connections = [&] (const juce::String& rack) {
+        int count = 0;
+        for (int c = 1; hasEvent (rack, c, "accepted"); ++c)
+            ++count;
+        return count;
+    };
+
+    const auto starts = [&] (const juce::String& rack) {
+        int count = 0;
+        for (auto& line : emulator.frames (rack, "in"))
+            count += line.payload == startHex ? 1 : 0;
+        return count;
+    };
+
+    for (int n = 0; n < 8; ++n)
+    {
+        SCOPED_TRACE ("assignment " + std::to_string (n + 1));
+        const auto& rack = racks[n % 2];
+        const int expected = n / 2 + 1;
+
+        if (n >= 4)
+            model.user().clearAssignment();
+
+        model.user().assignSlot (0, slot, "Rack", rack, {});
+        ASSERT_TRUE (waitUntil ([&] { return starts (rack) == expected; }));
+        EXPECT_EQ (connections (rack), expected);
+    }
 }
 
 TEST_F (RackLinkTest, ActionGoesOnlyToTheSelectedRack)
