@@ -2,6 +2,8 @@
 
 #include "setup/Settings.h"
 
+#include <cmath>
+
 RackSession::RackSession (Places places)
     : labelFiles (places.dataFolder)
 {
@@ -106,7 +108,7 @@ void RackSession::timerCallback (int timerId)
             break;
 
         case announceTimer:
-            announceChange();
+            announceAfterGap();
             break;
 
         default:
@@ -130,21 +132,26 @@ void RackSession::handleAsyncUpdate()
 
     startPushAfterNewConnections();
 
-    if (isTimerRunning (announceTimer))
-        return;
+    if (! isTimerRunning (announceTimer))
+        announceAfterGap();
+}
 
-    const auto sinceLast = juce::Time::getMillisecondCounter() - lastAnnouncementMs;
+void RackSession::announceAfterGap()
+{
+    // The framework's timers count whole milliseconds and may fire a little early: the time is checked
+    // again when the timer fires, and the timer set again for what is left.
+    const auto left = minimumAnnouncementGapMs - (juce::Time::getMillisecondCounterHiRes() - lastAnnouncementMs);
 
-    if (sinceLast >= (juce::uint32) minimumAnnouncementGapMs)
+    if (left <= 0)
         announceChange();
     else
-        startTimer (announceTimer, minimumAnnouncementGapMs - (int) sinceLast);
+        startTimer (announceTimer, juce::jmax (1, (int) std::ceil (left)));
 }
 
 void RackSession::announceChange()
 {
     stopTimer (announceTimer);
-    lastAnnouncementMs = juce::Time::getMillisecondCounter();
+    lastAnnouncementMs = juce::Time::getMillisecondCounterHiRes();
     listeners.call ([] (Listener& l) { l.rackStateChanged(); });
 }
 

@@ -115,6 +115,7 @@ private:
     // RackModel::ChangeListener, on any thread: wakes the message thread when the change is shown.
     void rackChanged (int rack, What) override;
     void handleAsyncUpdate() override;
+    void announceAfterGap();
     void announceChange();
     void startPushAfterNewConnections();
     void watchSweep();
@@ -148,7 +149,7 @@ private:
     // after a wake-up was asked for reads the flag after it was set, and so also sees what the changing
     // thread stored before it (a new connection).
     std::atomic<bool> changeWaiting { false };
-    juce::uint32 lastAnnouncementMs = 0;    // message thread
+    double lastAnnouncementMs = 0;    // message thread; the high-resolution millisecond counter
 
     JUCE_DECLARE_NON_COPYABLE (RackSession)
 };
