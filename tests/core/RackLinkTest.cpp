@@ -389,7 +389,8 @@ TEST_F (RackLinkTest, EachAssignmentOpensOneConnection)
             model.user().clearAssignment();
 
         model.user().assignSlot (0, slot, "Rack", rack, {});
-        ASSERT_TRUE (waitUntil ([&] { return starts (rack) == expected; }));
+        ASSERT_TRUE (waitUntil ([&] { return starts (rack) >= expected; }));
+        EXPECT_EQ (starts (rack), expected);
         EXPECT_EQ (connections (rack), expected);
     }
 }
