@@ -1,7 +1,10 @@
 #include "app/TarnApplication.h"
 
 #include "platform/StopSignals.h"
+#include "setup/Settings.h"
+#include "startup/CommandLine.h"
 #include "ui/MainScreen.h"
+#include "ui/WindowScaling.h"
 
 #include <iostream>
 
@@ -35,6 +38,11 @@ void TarnApplication::MainWindow::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xFF313235));
 }
 
+bool TarnApplication::MainWindow::keyPressed (const juce::KeyPress& key)
+{
+    return content->keyPressed (key);
+}
+
 void TarnApplication::MainWindow::userTriedToCloseWindow()
 {
     juce::JUCEApplication::quit();
@@ -42,18 +50,29 @@ void TarnApplication::MainWindow::userTriedToCloseWindow()
 
 void TarnApplication::initialise (const juce::String&)
 {
-    // Bad arguments end the process with code 2 before any window opens.
-    const auto parsed = SweepAddresses::fromArguments (getCommandLineParameterArray());
+    const auto options = CommandLine::parse (getCommandLineParameterArray());
 
-    if (parsed.error.isNotEmpty())
+    if (options.help || options.version)
     {
-        std::cerr << getApplicationName() << ": " << parsed.error << std::endl;
+        const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName();
+        std::cout << (options.help ? CommandLine::helpText (program) : CommandLine::versionLine() + "\n");
+        quit();
+        return;
+    }
+
+    // A bad value ends the process with code 2 before any window opens.
+    if (options.error.isNotEmpty())
+    {
+        std::cerr << getApplicationName() << ": " << options.error << std::endl;
         setApplicationReturnValue (2);
         quit();
         return;
     }
 
-    sweepAddresses = parsed.addresses;
+    if (const auto ignored = CommandLine::ignoredLine (options); ignored.isNotEmpty())
+        std::cerr << getApplicationName() << ": " << ignored << std::endl;
+
+    sweepAddresses = options.sweep;
 
     // Asked to end by a signal, the application stops as when its window is closed.
     StopSignals::watch ([] { juce::MessageManager::callAsync ([] { juce::JUCEApplication::quit(); }); });
@@ -61,7 +80,28 @@ void TarnApplication::initialise (const juce::String&)
     RackSession::Places places;
     places.discovery.localAddresses = sweepAddresses.provider();
     session = std::make_unique<RackSession> (std::move (places));
+
+    // This run's --scale, else the scale chosen in the Setup dialog, else the desktop's.
+    WindowScaling::apply (options.scalePercent.has_value() ? options.scalePercent
+                                                           : Settings::readScale (session->settings()));
+
+    startOsc (options.osc);
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), *session);
+}
+
+void TarnApplication::startOsc (const OscOptions& fromCommandLine)
+{
+    // The command line wins; without it, the service the settings remember (on loopback).
+    auto options = fromCommandLine;
+
+    if (! options.enabled())
+        options = OscOptions::fromTexts (session->rememberedOsc(), {}).options;
+
+    if (! options.enabled())
+        return;
+
+    if (const auto problem = session->startOsc (options); problem.isNotEmpty())
+        std::cerr << getApplicationName() << ": " << problem << std::endl;
 }
 
 void TarnApplication::shutdown()

@@ -31,6 +31,9 @@ public:
         void paint (juce::Graphics&) override;
         void userTriedToCloseWindow() override;
 
+        // Keys that reach the window while no control has the focus go to the main screen's shortcuts.
+        bool keyPressed (const juce::KeyPress&) override;
+
     private:
         std::shared_ptr<MainScreen> mainScreen;
         MainScreen* content = nullptr;
@@ -39,7 +42,7 @@ public:
     };
 
     const juce::String getApplicationName() override { return "Tarn2260ZARapp"; }
-    const juce::String getApplicationVersion() override { return "3.3"; }
+    const juce::String getApplicationVersion() override { return TARN_VERSION; }
     bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String& commandLine) override;
@@ -54,6 +57,8 @@ public:
     const SweepAddresses& getSweepAddresses() const { return sweepAddresses; }
 
 private:
+    void startOsc (const OscOptions& fromCommandLine);
+
     SweepAddresses sweepAddresses;
     std::unique_ptr<RackSession> session;
     std::unique_ptr<MainWindow> mainWindow;

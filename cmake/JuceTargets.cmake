@@ -1,6 +1,7 @@
 # Compiles the framework's modules once into two static libraries, so that the product, the tests
 # and the tools link them instead of recompiling the module sources in every target.
 #   tarn_juce_core: juce_core, juce_events, juce_data_structures (no window system)
+#   tarn_juce_osc:  juce_osc on top of tarn_juce_core (windowless: the automation service)
 #   tarn_juce_gui:  juce_graphics, juce_gui_basics on top of tarn_juce_core (built only for the targets
 #                   that use it, so core-only builds need no image libraries)
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
@@ -32,6 +33,10 @@ get_target_property(TARN_JUCE_CORE_SYSTEM_LIBRARIES juce::juce_core INTERFACE_LI
 target_link_libraries(tarn_juce_core PUBLIC ${TARN_JUCE_CORE_SYSTEM_LIBRARIES})
 target_compile_options(tarn_juce_core PUBLIC $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 set_target_properties(tarn_juce_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+add_library(tarn_juce_osc STATIC ${TARN_JUCE_MODULES_DIR}/juce_osc/juce_osc.cpp)
+target_link_libraries(tarn_juce_osc PUBLIC tarn_juce_core)
+set_target_properties(tarn_juce_osc PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 add_library(tarn_juce_gui STATIC EXCLUDE_FROM_ALL
   ${TARN_JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp

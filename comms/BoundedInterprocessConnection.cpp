@@ -1,6 +1,6 @@
 #include "comms/BoundedInterprocessConnection.h"
 
-#include <cstring>
+#include "comms/FrameReader.h"
 
 class BoundedInterprocessConnection::ReadingThread : public juce::Thread
 {
@@ -129,10 +129,9 @@ bool BoundedInterprocessConnection::sendMessage (const juce::MemoryBlock& messag
 
 void BoundedInterprocessConnection::readUntilStopped()
 {
-    // Whatever the socket holds is read at once and every complete frame in it delivered; a frame's
-    // tail that has not arrived yet waits at the front of the buffer for the next read.
-    std::vector<juce::uint8> buffer (2 * (headerSize + (size_t) maxFrameLength));
-    size_t filled = 0;
+    // Whatever the socket holds is read at once and every complete frame in it delivered.
+    FrameReader frames (magicMessageHeader, (size_t) maxFrameLength);
+    const auto deliver = [this] (const std::uint8_t* payload, size_t size) { messageReceived (juce::MemoryBlock (payload, size)); };
 
     while (! readingThread->threadShouldExit())
     {
@@ -151,72 +150,31 @@ void BoundedInterprocessConnection::readUntilStopped()
         if (ready == 0)
             continue;
 
-        auto result = FrameResult::brokenLink;
+        // A wrong magic number ends the link quietly; anything else here breaks it.
+        auto result = FrameReader::Result::tooLong;
 
         if (ready > 0)
         {
             // Nothing received although the socket was ready: the peer has hung up.
-            const int received = readFromSocket (buffer.data() + filled, (int) (buffer.size() - filled));
+            const int received = readFromSocket (frames.space(), (int) frames.spaceLeft());
 
             if (received > 0)
-            {
-                filled += (size_t) received;
-                result = deliverCompleteFrames (buffer, filled);
-            }
+                result = frames.take ((size_t) received, deliver);
         }
 
-        if (result == FrameResult::delivered)
+        if (result == FrameReader::Result::delivered)
             continue;
 
         if (readingThread->threadShouldExit())
             break;
 
-        closeEndedLink (result == FrameResult::brokenLink);
+        closeEndedLink (result != FrameReader::Result::wrongMagic);
         readingThreadRunning = false;
         readingStopped();
         return;
     }
 
     readingThreadRunning = false;
-}
-
-BoundedInterprocessConnection::FrameResult BoundedInterprocessConnection::deliverCompleteFrames (
-    std::vector<juce::uint8>& buffer, size_t& filled)
-{
-    auto result = FrameResult::delivered;
-    size_t start = 0;
-
-    while (filled - start >= headerSize)
-    {
-        const auto* header = buffer.data() + start;
-
-        if (juce::ByteOrder::littleEndianInt (header) != magicMessageHeader)
-        {
-            result = FrameResult::wrongMagic;
-            break;
-        }
-
-        const auto length = juce::ByteOrder::littleEndianInt (header + 4);
-
-        if (length > (juce::uint32) maxFrameLength)
-        {
-            result = FrameResult::brokenLink;
-            break;
-        }
-
-        if (filled - start < headerSize + length)
-            break;
-
-        // A frame with a length of 0 delivers nothing.
-        if (length > 0)
-            messageReceived (juce::MemoryBlock (header + headerSize, length));
-
-        start += headerSize + length;
-    }
-
-    std::memmove (buffer.data(), buffer.data() + start, filled - start);
-    filled -= start;
-    return result;
 }
 
 int BoundedInterprocessConnection::readFromSocket (void* destination, int size)

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <memory>
-#include <vector>
 
 // A TCP connection that frames messages exactly like the framework's InterprocessConnection (4-byte
 // magic number, 4-byte payload length, both little-endian, then the payload), with the same interface
@@ -68,19 +67,9 @@ public:
     virtual void readingStopped() {}
 
 private:
-    enum class FrameResult
-    {
-        delivered,
-        wrongMagic,
-        brokenLink
-    };
-
     class ReadingThread;
 
-    static constexpr size_t headerSize = 8;
-
     void readUntilStopped();
-    FrameResult deliverCompleteFrames (std::vector<juce::uint8>& buffer, size_t& filled);
     int readFromSocket (void* destination, int size);
     void closeEndedLink (bool reportLost);
     void reportLostOnce();

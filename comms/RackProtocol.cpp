@@ -96,6 +96,10 @@ namespace RackProtocol
                 applyRackWideReport (report, reports);
             else if (flagSlot < rackWideFlag)
                 applyChannelReport (report, reports, flagSlot);
+            else
+                return;
+
+            reports.countStateReport (flagSlot);
         }
 
         // Byte 1 is the green mask, byte 2 the red one; channel 0 is the most significant bit.

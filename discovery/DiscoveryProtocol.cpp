@@ -1,6 +1,9 @@
 #include "discovery/DiscoveryProtocol.h"
 
+#include "model/OutsideText.h"
+
 #include <algorithm>
+#include <string_view>
 
 namespace DiscoveryProtocol
 {
@@ -46,14 +49,10 @@ namespace DiscoveryProtocol
         std::array<std::uint8_t, renameRequestSize> message {};
         putHeader (message, renameNameFieldSize, renameRequest, (std::uint16_t) deviceType);
 
-        // Whole characters only, so that a cut never sends half of a multi-byte character.
-        auto name = newName;
-
-        while (name.getNumBytesAsUTF8() > (size_t) longestRenameName)
-            name = name.dropLastCharacters (1);
-
-        const auto* utf8 = name.toRawUTF8();
-        std::copy_n (utf8, name.getNumBytesAsUTF8(), message.begin() + headerSize);
+        // Standard UTF-8, and whole characters only, so that a cut never sends half of a character.
+        const auto name = OutsideText::lenient (OutsideText::bytesOf (newName));
+        const auto bytes = OutsideText::cut (OutsideText::bytesOf (name), (size_t) longestRenameName);
+        std::copy (bytes.begin(), bytes.end(), message.begin() + headerSize);
         return message;
     }
 }
@@ -86,17 +85,8 @@ int DeviceRecord::firmwareVersion() const
 juce::String DeviceRecord::name() const
 {
     const auto* field = reinterpret_cast<const char*> (bytes.data() + nameOffset);
-    const auto length = (int) (std::find (field, field + nameFieldSize, '\0') - field);
-
-    if (juce::CharPointer_UTF8::isValidString (field, length))
-        return juce::String::fromUTF8 (field, length);
-
-    juce::String latin1;
-
-    for (int i = 0; i < length; ++i)
-        latin1 += juce::String::charToString ((juce::juce_wchar) (std::uint8_t) field[i]);
-
-    return latin1;
+    const std::string_view name (field, (size_t) (std::find (field, field + nameFieldSize, '\0') - field));
+    return OutsideText::lenient (name);
 }
 
 MacBytes DeviceRecord::mac() const

@@ -33,7 +33,8 @@ namespace DiscoveryProtocol
     std::array<std::uint8_t, headerSize> makeDeviceQuery();
     std::array<std::uint8_t, headerSize> makeIdentifyRequest (int deviceType);
 
-    // The new name's UTF-8 bytes, cut to at most 30 bytes at a character boundary, zero-filled.
+    // The new name's UTF-8 bytes (standard UTF-8, see OutsideText), cut to at most 30 bytes at a
+    // character boundary, zero-filled.
     std::array<std::uint8_t, renameRequestSize> makeRenameRequest (const juce::String& newName, int deviceType);
 }
 
@@ -72,8 +73,8 @@ struct DeviceRecord
     std::uint32_t deviceType() const;
     int firmwareVersion() const;
 
-    // The bytes up to the first zero within the 31-byte field (all 31 without one). Read as UTF-8; a
-    // field that is not valid UTF-8 is read byte for byte as Latin-1.
+    // The bytes up to the first zero within the 31-byte field (all 31 without one), read as UTF-8 with
+    // U+FFFD in place of what is not standard UTF-8 (OutsideText::lenient).
     juce::String name() const;
 
     MacBytes mac() const;

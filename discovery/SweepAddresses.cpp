@@ -12,11 +12,6 @@ namespace
         if (std::find (list.begin(), list.end(), text) == list.end())
             list.push_back (text);
     }
-
-    juce::String sweepError (const juce::String& problem)
-    {
-        return "--sweep: " + problem + " (" + SweepAddresses::usage + ", for example --sweep 127.0.0.1)";
-    }
 }
 
 std::vector<juce::String> listLocalAddresses (const std::vector<juce::String>& systemAddresses)
@@ -78,54 +73,25 @@ AddressProvider SweepAddresses::provider() const
     return [list = given] { return list; };
 }
 
-SweepAddresses::Parsed SweepAddresses::fromArguments (const juce::StringArray& arguments)
+SweepAddresses::Parsed SweepAddresses::fromList (const juce::String& list)
 {
-    const juce::String option ("--sweep");
+    if (list.trim().isEmpty())
+        return { {}, "a list of IPv4 addresses must follow" };
+
     std::vector<juce::String> addresses;
-    bool seen = false;
 
-    for (int i = 0; i < arguments.size(); ++i)
+    for (const auto& entry : juce::StringArray::fromTokens (list, ",", {}))
     {
-        const auto& argument = arguments[i];
-        juce::String list;
+        const auto text = entry.trim();
+        const auto address = parseAddress (text);
 
-        if (argument == option)
-        {
-            if (i + 1 >= arguments.size())
-                return { {}, sweepError ("a list of IPv4 addresses must follow") };
+        if (text.isEmpty())
+            return { {}, "an address is missing in \"" + list + "\"" };
 
-            list = arguments[++i];
-        }
-        else if (argument.startsWith (option + "="))
-        {
-            list = argument.fromFirstOccurrenceOf ("=", false, false);
-        }
-        else
-        {
-            return { {}, "unknown argument \"" + argument + "\" (" + usage + ")" };
-        }
+        if (! address)
+            return { {}, "\"" + text + "\" is not an IPv4 address" };
 
-        if (seen)
-            return { {}, sweepError ("given more than once") };
-
-        seen = true;
-
-        if (list.trim().isEmpty())
-            return { {}, sweepError ("a list of IPv4 addresses must follow") };
-
-        for (const auto& entry : juce::StringArray::fromTokens (list, ",", {}))
-        {
-            const auto text = entry.trim();
-            const auto address = parseAddress (text);
-
-            if (text.isEmpty())
-                return { {}, sweepError ("an address is missing in \"" + list + "\"") };
-
-            if (! address)
-                return { {}, sweepError ("\"" + text + "\" is not an IPv4 address") };
-
-            addresses.push_back (formatAddress (*address));
-        }
+        addresses.push_back (formatAddress (*address));
     }
 
     return { SweepAddresses (addresses), {} };

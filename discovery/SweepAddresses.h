@@ -39,13 +39,12 @@ public:
     // A provider for the discovery: the given list, or hostAddressesToSweep.
     AddressProvider provider() const;
 
-    // The application's arguments: none, or --sweep ADDR[,ADDR...] (also --sweep=ADDR[,ADDR...]).
-    // Anything else, a missing list, an empty entry or a text that is not a dotted IPv4 address gives an
-    // error message meant for the user, and the host's own addresses.
+    // The value of the command line's --sweep: ADDR[,ADDR...], dotted IPv4 addresses (loopback
+    // allowed). An empty list, an empty entry or a text that is not such an address gives an error
+    // message meant for the user (the problem only, without the option's name), and the host's own
+    // addresses.
     struct Parsed;
-    static Parsed fromArguments (const juce::StringArray& arguments);
-
-    static constexpr const char* usage = "usage: Tarn2260ZAR [--sweep ADDR[,ADDR...]]";
+    static Parsed fromList (const juce::String& list);
 
 private:
     std::vector<juce::String> given;

@@ -1,7 +1,18 @@
 #include "model/RackModel.h"
 
+#include <array>
+
 void RackModel::reset()
 {
+    // The start texts are built once; a reset only shares them.
+    static const auto startLabels = [] {
+        std::array<juce::String, channelCount> labels;
+        for (int c = 0; c < channelCount; ++c)
+            labels[(size_t) c] = "Channel " + juce::String (c + 1);
+        return labels;
+    }();
+    static const juce::String startNotes ("Notes/Comments");
+
     for (int r = 0; r < rackIndexCount; ++r)
     {
         if (r < rackSlotCount)
@@ -18,13 +29,16 @@ void RackModel::reset()
 
         for (int c = 0; c < channelCount; ++c)
         {
-            record.channelLabel[c] = r == noRack ? juce::String() : "Channel " + juce::String (c + 1);
-            record.channelNotes[c] = r == noRack ? juce::String() : juce::String ("Notes/Comments");
+            record.channelLabel[c] = r == noRack ? juce::String() : startLabels[(size_t) c];
+            record.channelNotes[c] = r == noRack ? juce::String() : startNotes;
             signalLeds[r][c].store (0, std::memory_order_relaxed);
         }
 
         for (auto& flag : changeFlags[r])
             flag.store (0, std::memory_order_relaxed);
+
+        for (auto& count : stateReports[r])
+            count.store (0, std::memory_order_relaxed);
 
         for (auto* flag : { &reconnectRequest[r], &pollRequest[r], &newConnection[r], &rackWidePushRequest[r] })
             flag->store (0, std::memory_order_relaxed);

@@ -174,6 +174,11 @@ public:
     // noChange, changePending, changeBeingSent or changeBeingEdited.
     int changeFlag (int rack, int flagSlot) const { return changeFlags[rack][flagSlot].load (std::memory_order_acquire); }
 
+    // How many StateReports of a channel (or of the rack-wide settings, rackWideFlag) the rack has sent
+    // so far, whether or not they could be applied. Acquire: a reader that sees the count also sees
+    // the values the report stored before it.
+    std::uint32_t stateReportCount (int rack, int flagSlot) const { return stateReports[rack][flagSlot].load (std::memory_order_acquire); }
+
     bool pollRequested (int slot) const { return pollRequest[slot].load (std::memory_order_relaxed) != 0; }
     bool reconnectRequested (int slot) const { return reconnectRequest[slot].load (std::memory_order_relaxed) != 0; }
     bool rackWidePushRequested (int slot) const { return rackWidePushRequest[slot].load (std::memory_order_relaxed) != 0; }
@@ -208,6 +213,7 @@ private:
     Flag pollRequest[rackIndexCount];                         // user side sets, worker takes
     Flag newConnection[rackIndexCount];                       // worker sets, user side takes
     Flag rackWidePushRequest[rackIndexCount];                 // user side sets, worker takes
+    std::atomic<std::uint32_t> stateReports[rackIndexCount][rackIndexCount] {};   // reader counts, anyone reads
     std::atomic<std::int32_t> actionRequest { 0 };            // user sets, the selected rack's worker takes
     std::atomic<std::int32_t> selected { noRack };            // workers read
     std::atomic<std::int32_t> assignedCount { 0 };
@@ -358,6 +364,10 @@ public:
     // or being sent, or the user edited the field since it was read here. False once the change flag is
     // found set: the rest of the report can be left out.
     bool applyReported (int parameter, int value);
+
+    // Counts a StateReport of a channel or the rack-wide settings, after its values were applied.
+    // Release: publishes them with the count.
+    void countStateReport (int flagSlot) { model.stateReports[rack][flagSlot].fetch_add (1, std::memory_order_release); }
 
     void setSignalLed (int channel, int state);
 

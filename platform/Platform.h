@@ -44,6 +44,12 @@ namespace Platform
     // process (Windows raises no such signal). False when sockets cannot be used.
     bool prepareSockets();
 
+    // Makes a socket that is not yet bound refuse to share its address and port with any other socket,
+    // so that a second program binding the same port fails instead of splitting the traffic (the
+    // framework's datagram sockets allow sharing). POSIX: SO_REUSEADDR off; Windows: SO_REUSEADDR off,
+    // SO_EXCLUSIVEADDRUSE on.
+    void claimPortExclusively (std::intptr_t socketHandle);
+
     // What watchPeerLiveness could turn on.
     struct PeerWatch
     {

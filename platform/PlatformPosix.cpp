@@ -79,6 +79,12 @@ namespace Platform
     static constexpr int keepaliveIdleOption = TCP_KEEPALIVE;   // macOS's name for it
 #endif
 
+    void claimPortExclusively (std::intptr_t socketHandle)
+    {
+        const int off = 0;
+        setsockopt ((int) socketHandle, SOL_SOCKET, SO_REUSEADDR, &off, sizeof (off));
+    }
+
     PeerWatch watchPeerLiveness (std::intptr_t socketHandle, int seconds)
     {
         jassert (seconds >= 2);

@@ -120,6 +120,15 @@ namespace Platform
     // may go unacknowledged before the connection is dropped (Windows Vista and later).
     static constexpr int maximumRetransmissionTimeOption = 5;
 
+    void claimPortExclusively (std::intptr_t socketHandle)
+    {
+        // The two options exclude each other: sharing goes off first.
+        const auto socket = static_cast<SOCKET> (socketHandle);
+        const BOOL off = FALSE, on = TRUE;
+        setsockopt (socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*> (&off), sizeof (off));
+        setsockopt (socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*> (&on), sizeof (on));
+    }
+
     PeerWatch watchPeerLiveness (std::intptr_t socketHandle, int seconds)
     {
         jassert (seconds >= 2);

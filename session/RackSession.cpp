@@ -5,10 +5,16 @@
 #include <cmath>
 
 RackSession::RackSession (Places places)
-    : labelFiles (places.dataFolder)
+    : usesSettingsFile (places.usesSettingsFile),
+      pushesRackWideSettings (places.pushesRackWideSettings),
+      labelFiles (places.dataFolder)
 {
-    Settings::setUp (settingsFile, places.dataFolder, places.earlierDataFolder);
-    Settings::read (settingsFile, rackModel);
+    if (usesSettingsFile)
+    {
+        Settings::setUp (settingsFile, places.dataFolder, places.earlierDataFolder);
+        Settings::read (settingsFile, rackModel);
+    }
+
     settingsWritten = settingsSnapshot();
     rackModel.setChangeListener (this);
 
@@ -24,6 +30,9 @@ RackSession::RackSession (Places places)
 
 RackSession::~RackSession()
 {
+    // Automation stops first: nothing more may arrive while the workers stop.
+    oscServer.reset();
+
     for (auto id : { secondTimer, pushTimer, sweepTimer, announceTimer })
         stopTimer (id);
 
@@ -39,7 +48,9 @@ RackSession::~RackSession()
     rackModel.setChangeListener (nullptr);
     cancelPendingUpdate();
 
-    Settings::write (settingsFile, rackModel);
+    if (usesSettingsFile)
+        Settings::write (settingsFile, rackModel);
+
     settingsFile.closeFiles();
 }
 
@@ -158,6 +169,9 @@ void RackSession::announceChange()
 void RackSession::startPushAfterNewConnections()
 {
     // The rack-wide settings go to every rack that connected, 2 s after the first of them.
+    if (! pushesRackWideSettings)
+        return;
+
     for (int s = 0; s < rackSlotCount; ++s)
         if (rackModel.justConnected (s) && ! isTimerRunning (pushTimer))
             startTimer (pushTimer, 2000);
@@ -222,6 +236,41 @@ void RackSession::saveSettingsIfChanged()
     auto snapshot = settingsSnapshot();
 
     // A failed write is tried again at the next pass.
-    if (snapshot != settingsWritten && Settings::write (settingsFile, rackModel))
+    if (usesSettingsFile && snapshot != settingsWritten && Settings::write (settingsFile, rackModel))
         settingsWritten = std::move (snapshot);
+}
+
+//==============================================================================
+juce::String RackSession::startOsc (OscOptions options)
+{
+    jassert (oscServer == nullptr);
+    oscServer = std::make_unique<OscServer> (rackModel, std::move (options));
+    return oscServer->problem();
+}
+
+juce::String RackSession::oscStatus() const
+{
+    if (oscServer == nullptr)
+        return {};
+
+    const auto port = juce::String (oscServer->options().port);
+    return oscServer->isListening() ? "OSC: UDP port " + juce::String (oscServer->port()) : "OSC off: port " + port + " taken";
+}
+
+juce::String RackSession::rememberedOsc()
+{
+    auto* user = usesSettingsFile ? settingsFile.getUserSettings() : nullptr;
+    return user != nullptr ? user->getValue (Settings::oscKey) : juce::String();
+}
+
+void RackSession::rememberOsc (const juce::String& endpoint)
+{
+    if (! usesSettingsFile)
+        return;
+
+    if (auto* user = settingsFile.getUserSettings())
+        user->setValue (Settings::oscKey, endpoint);
+
+    // Written with the racks and locks: a write now keeps the file in step.
+    Settings::write (settingsFile, rackModel);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/OscServer.h"
 #include "comms/RackLinkWorker.h"
 #include "discovery/NetworkDiscovery.h"
 #include "discovery/RackSlotAssignment.h"
@@ -37,6 +38,13 @@ public:
         juce::File dataFolder = Platform::dataFolder();
         juce::File earlierDataFolder = Platform::secondDataFolder();   // read only, see Settings::setUp
         int workerStartDelayMs = RackLinkWorker::defaultStartDelayMs;
+
+        // The application's own session remembers its racks, locks and OSC service in the settings
+        // file, and pushes its rack-wide settings to each rack that connects. A tool that only looks
+        // at or sets a few values does neither: it must not change another program's choice of
+        // racks, nor a rack's lock or headphone source that it never read.
+        bool usesSettingsFile = true;
+        bool pushesRackWideSettings = true;
     };
 
     // What the panels (and anything else that shows the racks) hear of the session. Message thread.
@@ -94,12 +102,33 @@ public:
     // Takes a fresh copy of the list and assigns the ticked racks to slots (see assignRackSlots).
     void refreshRacks();
 
+    // One pass over the label files now, as the once-a-second pass does: a rack new in its slot gets
+    // its saved texts, and changed texts are written.
+    void syncLabelFiles() { labelFilesTick(); }
+
     //==============================================================================
     // The settings file (remembered racks and locks, and the options of other parts).
     juce::ApplicationProperties& settings() { return settingsFile; }
 
     // Writes the remembered racks and locks now if they differ from what was written last.
     void saveSettingsIfChanged();
+
+    //==============================================================================
+    // The OSC service on the racks (see OscServer), started at most once. Returns an empty text when
+    // it listens, else why not (its port is taken): the session then runs without OSC.
+    juce::String startOsc (OscOptions);
+
+    // A short line for the Setup dialog: "OSC: UDP port 9000", "OSC off: port 9000 taken", or empty
+    // when OSC was never started.
+    juce::String oscStatus() const;
+
+    // The default port of the OSC service that the Setup dialog turns on.
+    static constexpr int defaultOscPort = 9000;
+
+    // The OSC service the settings file remembers ("[ADDR:]PORT", empty when off), as the Setup
+    // dialog turns it on and off; it takes effect at the next start.
+    juce::String rememberedOsc();
+    void rememberOsc (const juce::String& endpoint);
 
 private:
     enum TimerId
@@ -124,6 +153,9 @@ private:
     juce::StringArray settingsSnapshot() const;
 
     RackModel rackModel;
+    const bool usesSettingsFile;
+    const bool pushesRackWideSettings;
+    std::unique_ptr<OscServer> oscServer;
 
     juce::ApplicationProperties settingsFile;
     juce::StringArray settingsWritten;

@@ -4,11 +4,26 @@
 
 namespace FileWriting
 {
-    juce::MemoryBlock withCrLf (const juce::String& text)
+    juce::MemoryBlock withCrLf (std::string_view bytes)
     {
-        juce::MemoryOutputStream out;
-        out.writeText (text, false, false, "\r\n");
-        return out.getMemoryBlock();
+        const auto isBareLineFeed = [bytes] (size_t at) { return bytes[at] == '\n' && (at == 0 || bytes[at - 1] != '\r'); };
+        size_t bareLineFeeds = 0;
+
+        for (size_t at = 0; at < bytes.size(); ++at)
+            bareLineFeeds += isBareLineFeed (at) ? 1 : 0;
+
+        juce::MemoryBlock out (bytes.size() + bareLineFeeds);
+        auto* written = static_cast<char*> (out.getData());
+
+        for (size_t at = 0; at < bytes.size(); ++at)
+        {
+            if (isBareLineFeed (at))
+                *written++ = '\r';
+
+            *written++ = bytes[at];
+        }
+
+        return out;
     }
 
     bool replaceContent (const juce::File& target, const juce::MemoryBlock& bytes)

@@ -2,12 +2,14 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string_view>
+
 // How the application writes its own files (stores, label files, the settings copy): CR LF line ends,
 // no byte-order mark, and never a half-written file in place of a good one.
 namespace FileWriting
 {
-    // The text as UTF-8 with every line feed written as CR LF; a CR LF already in the text stays as it is.
-    juce::MemoryBlock withCrLf (const juce::String& text);
+    // The bytes with every line feed written as CR LF; a CR LF already in them stays as it is.
+    juce::MemoryBlock withCrLf (std::string_view bytes);
 
     // Replaces the target's content with the bytes: they are written into a hidden temporary file beside
     // the target, flushed to disk and checked, and the temporary file is then moved over the target.

@@ -1,9 +1,12 @@
 #include "setup/RackLabelFile.h"
 
+#include "model/FieldText.h"
+#include "model/OutsideText.h"
 #include "setup/FileWriting.h"
 
 #include <algorithm>
-#include <string_view>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -25,8 +28,15 @@ namespace
         return negative ? -number : number;
     }
 
-    // Applies the lines after the first: "L"n"=" text sets label n, "N"n"=" text sets notes n.
-    void applyLines (RackRecord& rack, const juce::StringArray& lines)
+    // The texts that the lines after the first set: "L"n"=" text sets label n, "N"n"=" text sets notes
+    // n; a later line for the same text wins. False when one of them is a text the application does not
+    // keep.
+    struct LineTexts
+    {
+        std::optional<juce::String> labels[channelCount], notes[channelCount];
+    };
+
+    bool readLines (const juce::StringArray& lines, LineTexts& texts)
     {
         for (int i = 1; i < lines.size(); ++i)
         {
@@ -39,14 +49,16 @@ namespace
             const auto value = line.fromFirstOccurrenceOf ("=", false, false);
             const int channel = leadingNumber (key.substring (1));
 
-            if (channel < 0 || channel >= channelCount)
+            if (channel < 0 || channel >= channelCount || ! (key.startsWithChar ('L') || key.startsWithChar ('N')))
                 continue;
 
-            if (key.startsWithChar ('L'))
-                rack.channelLabel[channel] = value;
-            else if (key.startsWithChar ('N'))
-                rack.channelNotes[channel] = value;
+            if (! FieldText::isKept (value))
+                return false;
+
+            (key.startsWithChar ('L') ? texts.labels : texts.notes)[channel] = value;
         }
+
+        return true;
     }
 }
 
@@ -80,20 +92,58 @@ std::uint32_t RackLabelFile::checksum (const void* data, size_t size)
 
 juce::MemoryBlock RackLabelFile::contentsFor (const RackRecord& rack)
 {
-    juce::MemoryOutputStream body;
+    std::string body;
 
     for (int c = 0; c < channelCount; ++c)
     {
-        body << "L" << c << "=" << rack.channelLabel[c] << "\n";
-        body << "N" << c << "=" << rack.channelNotes[c] << "\n";
+        const auto channel = std::to_string (c);
+        body += "L" + channel + "=";
+        body += OutsideText::bytesOf (rack.channelLabel[c]);
+        body += "\nN" + channel + "=";
+        body += OutsideText::bytesOf (rack.channelNotes[c]);
+        body += "\n";
     }
 
-    const auto bodyBytes = FileWriting::withCrLf (body.toString());
+    const auto bodyBytes = FileWriting::withCrLf (body);
     const auto sum = checksum (bodyBytes.getData(), bodyBytes.getSize());
 
-    auto contents = FileWriting::withCrLf ("CS=" + juce::String::toHexString (sum) + "\n");
+    auto contents = FileWriting::withCrLf ("CS=" + juce::String::toHexString (sum).toStdString() + "\n");
     contents.append (bodyBytes.getData(), bodyBytes.getSize());
     return contents;
+}
+
+RackLabelFile::LoadResult RackLabelFile::loadContents (std::string_view bytes, RackRecord& rack)
+{
+    // A byte-order mark, which an editor may have added, is no part of the first line.
+    if (bytes.substr (0, 3) == "\xef\xbb\xbf")
+        bytes.remove_prefix (3);
+
+    const auto firstLineFeed = bytes.find ('\n');
+    const auto text = OutsideText::strict (bytes);
+
+    if (firstLineFeed == std::string_view::npos || ! text)
+        return LoadResult::refused;
+
+    juce::StringArray lines;
+    lines.addLines (*text);
+
+    if (lines.size() < 2 || ! lines[0].startsWith ("CS="))
+        return LoadResult::refused;
+
+    const auto expected = static_cast<std::uint32_t> (lines[0].substring (3).getHexValue32());
+    const auto checked = bytes.substr (firstLineFeed + 1);
+    LineTexts texts;
+
+    if (checksum (checked.data(), checked.size()) != expected || ! readLines (lines, texts))
+        return LoadResult::refused;
+
+    for (int c = 0; c < channelCount; ++c)
+    {
+        if (texts.labels[c]) rack.channelLabel[c] = *texts.labels[c];
+        if (texts.notes[c])  rack.channelNotes[c] = *texts.notes[c];
+    }
+
+    return LoadResult::loaded;
 }
 
 RackLabelFile::LoadResult RackLabelFile::loadRackFile (RackModel& model, int rack, bool& fieldsRefresh)
@@ -111,26 +161,12 @@ RackLabelFile::LoadResult RackLabelFile::loadRackFile (RackModel& model, int rac
     if (! file.existsAsFile())
         return LoadResult::noFile;
 
-    const auto text = file.loadFileAsString();
-    juce::StringArray lines;
-    lines.addLines (text);
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
 
-    if (lines.size() < 2 || ! lines[0].startsWith ("CS="))
+    if (loadContents ({ static_cast<const char*> (bytes.getData()), bytes.getSize() }, model.user().texts (rack))
+        != LoadResult::loaded)
         return LoadResult::refused;
-
-    const auto expected = static_cast<std::uint32_t> (lines[0].substring (3).getHexValue32());
-    const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    const auto firstLineFeed = bytes.find ('\n');
-
-    if (firstLineFeed == std::string_view::npos)
-        return LoadResult::refused;
-
-    const auto checked = bytes.substr (firstLineFeed + 1);
-
-    if (checksum (checked.data(), checked.size()) != expected)
-        return LoadResult::refused;
-
-    applyLines (model.user().texts (rack), lines);
 
     if (rack == model.selectedRack())
         fieldsRefresh = true;

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <string_view>
 
 // The per-rack label files: one file per rack in the data folder, named after the rack's MAC address,
 // that keeps its eight channel labels and notes behind a checksum line, so a rack shows its labels
@@ -31,9 +32,15 @@ public:
     {
         skipped,   // the slot has no MAC address, or its file was looked for earlier in this run
         noFile,
-        refused,   // no "CS=" first line, no line feed, or a checksum that does not match
+        refused,   // see loadContents
         loaded
     };
+
+    // Reads a label file's bytes into the rack's texts. Refused, with nothing changed: no "CS=" first
+    // line, no line feed, a checksum that does not match the bytes after the first line feed, bytes
+    // that are not standard UTF-8 (OutsideText), or a label or notes text that the application does not
+    // keep (FieldText). Gives loaded or refused.
+    static LoadResult loadContents (std::string_view bytes, RackRecord& rack);
 
     // Loads the label file of the slot's rack the first time its MAC address is seen in the run. When
     // it loads texts into the selected rack it sets fieldsRefresh, so the setup panel shows them.

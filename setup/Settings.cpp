@@ -1,13 +1,20 @@
 #include "setup/Settings.h"
 
+#include "model/OutsideText.h"
 #include "setup/FileWriting.h"
+#include "setup/SettingsFileCheck.h"
+
+#include <iostream>
 
 namespace Settings
 {
+    const char* const oscKey = "Osc";
+
     namespace
     {
         juce::String macKey (int slot)  { return "Mac" + juce::String (slot); }
         juce::String lockKey (int slot) { return "Lock" + juce::String (slot); }
+        const juce::String scaleKey ("Scale");
 
         // Copies the settings file from the second folder when the data folder has none.
         void copyFromSecondFolder (const juce::File& dataFolder, const juce::File& secondFolder)
@@ -27,6 +34,48 @@ namespace Settings
             // written through a temporary file so that a failure leaves no half file behind.
             if (target != earlier && target.deleteFile() && earlier.loadFileAsData (bytes))
                 FileWriting::replaceContent (target, bytes);
+        }
+
+        // A settings file that the framework must not read (see SettingsFileCheck) is moved aside as
+        // ".damaged", replacing an earlier one, and said so on stderr. False when it could not be moved
+        // and is still in place.
+        bool setAsideIfDamaged (const juce::File& file)
+        {
+            if (! file.existsAsFile())
+                return true;
+
+            // Reading one byte more than the largest file is enough to refuse a larger one.
+            juce::MemoryBlock bytes;
+            juce::FileInputStream in (file);
+
+            if (in.openedOk())
+                in.readIntoMemoryBlock (bytes, (ssize_t) SettingsFileCheck::largestFile + 1);
+
+            if (SettingsFileCheck::isReadable ({ static_cast<const char*> (bytes.getData()), bytes.getSize() }))
+                return true;
+
+            const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
+            const bool moved = Platform::moveFileOver (file, aside);
+
+            std::cerr << "Tarn2260ZARapp: the settings file " << file.getFullPathName() << " could not be read; "
+                      << (moved ? "it is kept as " + aside.getFileName() : juce::String ("it could not be moved aside"))
+                      << ", and the defaults are used" << std::endl;
+            return moved;
+        }
+
+        // Saved in the framework's XML layout rather than by the framework: its writer does not
+        // notice a short write (full disk) and would then move a truncated file over the good one.
+        bool save (juce::PropertiesFile& user)
+        {
+            const auto file = user.getFile();
+            const auto xml = user.createXml ("PROPERTIES")->toString();
+            const auto xmlBytes = OutsideText::bytesOf (xml);
+            const bool saved = file.getParentDirectory().createDirectory().wasOk()
+                            && FileWriting::replaceContent (file, juce::MemoryBlock (xmlBytes.data(), xmlBytes.size()));
+
+            // Nothing is left for the framework to save later, not even after a failure.
+            user.setNeedsToBeSaved (false);
+            return saved;
         }
     }
 
@@ -48,7 +97,11 @@ namespace Settings
     void setUp (juce::ApplicationProperties& settings, const juce::File& dataFolder, const juce::File& secondFolder)
     {
         copyFromSecondFolder (dataFolder, secondFolder);
-        settings.setStorageParameters (optionsFor (dataFolder));
+
+        // Without storage parameters the settings object has no file: reading gives the defaults and
+        // writing saves nothing, so a damaged file that could not be moved aside is never read.
+        if (setAsideIfDamaged (optionsFor (dataFolder).getDefaultFile()))
+            settings.setStorageParameters (optionsFor (dataFolder));
     }
 
     void read (juce::ApplicationProperties& settings, RackModel& model)
@@ -79,15 +132,26 @@ namespace Settings
             user->setValue (lockKey (n), (int) model.rack (n).values[Param::unitLock]);
         }
 
-        // Saved here in the framework's XML layout rather than by the framework: its writer does not
-        // notice a short write (full disk) and would then move a truncated file over the good one.
-        const auto file = user->getFile();
-        const auto xml = user->createXml ("PROPERTIES")->toString();
-        const bool saved = file.getParentDirectory().createDirectory().wasOk()
-                        && FileWriting::replaceContent (file, juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8()));
+        return save (*user);
+    }
 
-        // Nothing is left for the framework to save later, not even after a failure.
-        user->setNeedsToBeSaved (false);
-        return saved;
+    WindowScale::Choice readScale (juce::ApplicationProperties& settings)
+    {
+        auto* user = settings.getUserSettings();
+        if (user == nullptr)
+            return {};
+
+        return WindowScale::fromText (user->getValue (scaleKey));
+    }
+
+    bool writeScale (juce::ApplicationProperties& settings, WindowScale::Choice choice)
+    {
+        auto* user = settings.getUserSettings();
+
+        if (user == nullptr)
+            return false;
+
+        user->setValue (scaleKey, WindowScale::toText (choice));
+        return save (*user);
     }
 }

@@ -2,19 +2,26 @@
 
 #include "model/RackModel.h"
 #include "platform/Platform.h"
+#include "startup/WindowScale.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 // The application settings: per rack slot the MAC address of the rack it held and that rack's unit
-// lock, kept in the framework's XML properties file "Tarn2260ZARapp.settings" in the data folder.
-// Message thread only.
+// lock, and the window scale chosen in the Setup dialog, kept in the framework's XML properties file
+// "Tarn2260ZARapp.settings" in the data folder. Message thread only.
 namespace Settings
 {
+    // The key of the remembered OSC service: "[ADDR:]PORT", or empty when it is off.
+    extern const char* const oscKey;
+
     // The properties-file options for a settings file in the given folder.
     juce::PropertiesFile::Options optionsFor (const juce::File& dataFolder);
 
     // Points the settings object at the data folder. When the data folder has no settings file but
     // the second folder has one, that file is first copied into the data folder (it stays where it was).
+    // A settings file that cannot be read safely (SettingsFileCheck) is then moved aside as
+    // "Tarn2260ZARapp.settings.damaged", one line on stderr says so, and the defaults are used; should
+    // it stay in place, the settings object is left without a file for this run.
     void setUp (juce::ApplicationProperties& settings,
                 const juce::File& dataFolder = Platform::dataFolder(),
                 const juce::File& secondFolder = Platform::secondDataFolder());
@@ -29,4 +36,11 @@ namespace Settings
     // file. Returns false when the file could not be saved; it then keeps its old content. The caller
     // closes the settings object afterwards (which has nothing left to save).
     bool write (juce::ApplicationProperties& settings, const RackModel& model);
+
+    // The window scale chosen in the Setup dialog: key Scale, "auto" (follow the desktop, also when
+    // the key is missing or unreadable) or the percent.
+    WindowScale::Choice readScale (juce::ApplicationProperties& settings);
+
+    // Stores the choice and saves the file at once, as write does, with every other key as it stands.
+    bool writeScale (juce::ApplicationProperties& settings, WindowScale::Choice choice);
 }

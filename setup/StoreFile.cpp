@@ -1,9 +1,14 @@
 #include "setup/StoreFile.h"
 
+#include "model/FieldText.h"
+#include "model/OutsideText.h"
 #include "setup/FileWriting.h"
 #include "setup/StoreKeys.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace StoreFile
@@ -29,34 +34,47 @@ namespace StoreFile
             return v >= 0 && v <= valueLimit (parameter) ? v : 0;
         }
 
-        juce::String textOf (const RackModel& model)
+        // The store's bytes with LF line ends. Every text goes in as the bytes it holds.
+        std::string textOf (const RackModel& model)
         {
-            // Built in a stream: appending to a String copies it each time, which a long label makes slow.
-            juce::MemoryOutputStream text;
-            text << header << " \n";
+            std::string text;
+            text.reserve (12 * 1024);
+            const auto put = [&text] (std::initializer_list<std::string_view> pieces)
+            {
+                for (const auto piece : pieces)
+                    text += piece;
+            };
+
+            put ({ header, " \n" });
 
             for (int r = 0; r < rackSlotCount; ++r)
             {
                 const auto& rack = model.rack (r);
-                text << "\nRack " << r << " Mac Address " << rack.macAddress.substring (0, 17);
+                const char section[] = { (char) ('0' + r), '\0' };
+                put ({ "\nRack ", section, " Mac Address ", OutsideText::bytesOf (rack.macAddress.substring (0, 17)) });
 
                 for (int c = 0; c < channelCount; ++c)
                 {
-                    text << "\nRack " << r << " <#Label " << c << " Begin#> " << rack.channelLabel[c]
-                         << "<#Rack " << r << " Label " << c << " End#>";
-                    text << "\nRack " << r << " <#Notes " << c << " Begin#> " << rack.channelNotes[c]
-                         << "<#Rack " << r << " Notes " << c << " End#>";
+                    const char channel[] = { (char) ('0' + c), '\0' };
+                    put ({ "\nRack ", section, " <#Label ", channel, " Begin#> ", OutsideText::bytesOf (rack.channelLabel[c]),
+                           "<#Rack ", section, " Label ", channel, " End#>" });
+                    put ({ "\nRack ", section, " <#Notes ", channel, " Begin#> ", OutsideText::bytesOf (rack.channelNotes[c]),
+                           "<#Rack ", section, " Notes ", channel, " End#>" });
                 }
 
-                text << "\nRack " << r << " Data ";
+                put ({ "\nRack ", section, " Data " });
 
                 for (int p = 0; p < Param::channelParameterCount; ++p)
-                    text << juce::String (storedValue (p, rack.values[p])).paddedLeft ('0', 2) << " ";
+                {
+                    const int v = storedValue (p, rack.values[p]);
+                    const char digits[] = { (char) ('0' + v / 10), (char) ('0' + v % 10), ' ', '\0' };
+                    text += digits;
+                }
 
-                text << "\n";
+                text += "\n";
             }
 
-            return text.toString();
+            return text;
         }
 
         // The characters at 0..count-1 from p (UTF-8, zero-terminated); 0 for positions past the end.
@@ -68,8 +86,25 @@ namespace StoreFile
                 out[i] = c.isEmpty() ? 0 : c.getAndAdvance();
         }
 
-        // The text after the first begin marker of the record, up to the first end marker after it (the
-        // rest of the text when none follows). False when either marker does not occur at all.
+        // A record's text: from its start to the first line end or store key (less the "<#" that opens an
+        // end marker), and at most FieldText::longestBytes bytes, cut at a character boundary. A
+        // well-formed record ends at its own end marker; a damaged one can reach no further than the
+        // next key, so the records of a text never overlap and loading stays linear in its size.
+        std::string_view recordAt (std::string_view text, size_t start)
+        {
+            // Far enough to see an end marker ("<#Rack k ") that follows the longest text.
+            const auto window = text.substr (start, FieldText::longestBytes + 9);
+            auto end = std::min (window.size(), window.find_first_of ("\r\n"));
+            const auto key = FieldText::findKey (window.substr (0, end));
+
+            if (key != std::string_view::npos)
+                end = key >= 2 && window.compare (key - 2, 2, "<#") == 0 ? key - 2 : key;
+
+            return OutsideText::cut (window.substr (0, end), FieldText::longestBytes);
+        }
+
+        // The record after the first begin marker of its key; false when its begin or end marker does
+        // not occur at all.
         bool findRecord (std::string_view text, const StoreKeys& keys, StoreKeys::Record record,
                          int k, int c, juce::String& recordText)
         {
@@ -78,13 +113,7 @@ namespace StoreFile
             if (beginAt == StoreKeys::none || keys.endMarker (record, k, c) == StoreKeys::none)
                 return false;
 
-            const auto start = beginAt + StoreKeys::beginMarkerLength;
-            auto stop = keys.endMarker (record, k, c, start);
-
-            if (stop == StoreKeys::none)
-                stop = text.size();
-
-            recordText = juce::String::fromUTF8 (text.data() + start, (int) (stop - start));
+            recordText = OutsideText::lenient (recordAt (text, beginAt + StoreKeys::beginMarkerLength));
             return true;
         }
 
@@ -165,10 +194,12 @@ namespace StoreFile
         return FileWriting::replaceContent (file, bytesOf (model));
     }
 
-    LoadResult loadText (RackModel& model, const juce::String& source, FieldListener* listener)
+    LoadResult loadBytes (RackModel& model, std::string_view bytes, FieldListener* listener)
     {
-        // Searched as UTF-8 bytes: every key is ASCII, so a byte match is a character match.
-        const std::string_view text (source.toRawUTF8(), source.getNumBytesAsUTF8());
+        // Made standard UTF-8 first; then searched as bytes: every key is ASCII, so a byte match is a
+        // character match.
+        const auto standard = OutsideText::lenient (bytes);
+        const auto text = OutsideText::bytesOf (standard);
 
         if (text.find (header) == std::string_view::npos)
             return LoadResult::notLoaded;
@@ -210,7 +241,9 @@ namespace StoreFile
 
     LoadResult load (RackModel& model, const juce::File& file, FieldListener* listener)
     {
-        return loadText (model, file.loadFileAsString(), listener);
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return loadBytes (model, { static_cast<const char*> (bytes.getData()), bytes.getSize() }, listener);
     }
 
     juce::String nameOf (const juce::File& file)

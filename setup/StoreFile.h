@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string_view>
+
 // Store files: every slot's MAC address, channel labels, channel notes and channel values (0..79) as
 // text, so that a saved setup can be loaded back onto the same physical racks, whichever slots they
 // come up in. Choosing the file is left to the caller; these functions read and write a given file.
@@ -39,12 +41,14 @@ namespace StoreFile
         notLoaded   // header, a MAC key or a data key missing; what earlier sections applied stays
     };
 
-    // Applies a store's text to the model: sections are matched to slots by MAC address; labels and
+    // Applies a store's bytes to the model: sections are matched to slots by MAC address; labels and
     // notes go only to a matched slot, values go through setValue (so nothing is applied to values
-    // while no rack is selected). The listener may be null.
-    LoadResult loadText (RackModel& model, const juce::String& text, FieldListener* listener);
+    // while no rack is selected). The bytes are read as UTF-8, with U+FFFD for what is not; a label or
+    // notes record ends at its end marker, a line end or the next key, and keeps at most
+    // FieldText::longestBytes bytes of it. The listener may be null.
+    LoadResult loadBytes (RackModel& model, std::string_view bytes, FieldListener* listener);
 
-    // Reads the file as text (an unreadable file reads as empty) and applies it as loadText does.
+    // Reads the file's bytes (an unreadable file reads as none) and applies them as loadBytes does.
     LoadResult load (RackModel& model, const juce::File& file, FieldListener* listener);
 
     // The name a store is shown by: the file name without its extension (the part before the last dot

@@ -23,6 +23,7 @@ StoreKeys::StoreKeys (std::string_view text)
     macKeys.fill (none);
     dataKeys.fill (none);
     beginMarkers.fill (none);
+    endMarkers.fill (none);
 
     for (auto at = text.find ("Rack "); at != none; at = text.find ("Rack ", at + 1))
         noteRack (text, at);
@@ -38,11 +39,9 @@ size_t StoreKeys::beginMarker (Record record, int section, int channel) const
     return beginMarkers[recordIndex (record, section, channel)];
 }
 
-size_t StoreKeys::endMarker (Record record, int section, int channel, size_t from) const
+size_t StoreKeys::endMarker (Record record, int section, int channel) const
 {
-    const auto& all = endMarkers[recordIndex (record, section, channel)];
-    const auto found = std::lower_bound (all.begin(), all.end(), from);
-    return found == all.end() ? none : *found;
+    return endMarkers[recordIndex (record, section, channel)];
 }
 
 // Looks at what surrounds one "Rack " at `at`: "Rack k " followed by "Mac Address ", "Data " or
@@ -74,6 +73,6 @@ void StoreKeys::noteRack (std::string_view text, size_t at)
         if (at >= 2 && startsWith (text, at - 2, "<#") && startsWith (text, rest, name)
              && rest + 6 < text.size() && digitBelowEight (text[rest + 6])
              && startsWith (text, rest + 7, " End#>"))
-            endMarkers[recordIndex (record, section, text[rest + 6] - '0')].push_back (at - 2);
+            keepFirst (endMarkers[recordIndex (record, section, text[rest + 6] - '0')], at - 2);
     }
 }

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <string_view>
-#include <vector>
 
 // Where the keys that the store loader looks for occur in a store's text (UTF-8 bytes), found in one
 // pass. Every key holds "Rack " followed by the section digit 0..7 and a blank, so looking once at
@@ -21,7 +20,7 @@ public:
     size_t macKey (int section) const { return macKeys[(size_t) section]; }            // "Rack k Mac Address "
     size_t dataKey (int section) const { return dataKeys[(size_t) section]; }          // "Rack k Data "
     size_t beginMarker (Record, int section, int channel) const;                         // "Rack k <#Label c Begin#> "
-    size_t endMarker (Record, int section, int channel, size_t from = 0) const;          // "<#Rack k Label c End#>", at or after from
+    size_t endMarker (Record, int section, int channel) const;                            // "<#Rack k Label c End#>"
 
     static constexpr size_t macKeyLength = 19;
     static constexpr size_t dataKeyLength = 12;
@@ -35,6 +34,5 @@ private:
     void noteRack (std::string_view text, size_t at);
 
     std::array<size_t, sections> macKeys, dataKeys;
-    std::array<size_t, 2 * sections * channels> beginMarkers;
-    std::array<std::vector<size_t>, 2 * sections * channels> endMarkers;   // every occurrence, in order
+    std::array<size_t, 2 * sections * channels> beginMarkers, endMarkers;
 };

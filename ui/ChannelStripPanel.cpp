@@ -1,12 +1,13 @@
 #include "ui/ChannelStripPanel.h"
 
+#include "model/ControlRules.h"
 #include "model/ParameterTable.h"
+#include "ui/widgets/Accessibility.h"
 
 namespace
 {
     constexpr int stripPitch = 116;
     constexpr int inputColumnWidth = 18;
-    constexpr int inputKinds = 3;    // mic, line, DI
 
     // The parameter of button j of a channel, without the channel: phantom, pad, low Z, input select
     // (lit by phase), front, filter.
@@ -28,7 +29,7 @@ namespace
         return (int) parameterDescriptor (parameter)->steps;
     }
 
-    juce::Point<int> sizeOf (const juce::Image& image)
+    juce::Point<int> sizeOf (const ScalableImage& image)
     {
         return { image.getWidth(), image.getHeight() };
     }
@@ -60,7 +61,8 @@ ChannelStripPanel::ChannelStripPanel (MainScreen* ownerScreen, RackModel* rackMo
     {
         const auto x = stripPitch * c;
 
-        auto* signal = signalIndicators.add (new LedMeter ({ off, Pictures::ledGreen(), Pictures::ledRed(), off }, 16, 3));
+        auto* signal = signalIndicators.add (new LedMeter ({ off, Pictures::ledGreen(), Pictures::ledRed(), off },
+                                                           16, LedMeter::Mode::pictureOfLevel));
         addAndMakeVisible (signal);
         signal->setBounds (x + 171, 6, 15, 15);
 
@@ -69,13 +71,15 @@ ChannelStripPanel::ChannelStripPanel (MainScreen* ownerScreen, RackModel* rackMo
         addChildComponent (readout);
 
         auto* inputRow = inputIndicators.add (new LedMeter ({ Pictures::ledRed(), Pictures::ledGreen(),
-                                                              Pictures::ledYellow(), off }, 16, 2));
+                                                              Pictures::ledYellow(), off },
+                                                            16, LedMeter::Mode::oneLitPlace));
         addAndMakeVisible (inputRow);
         inputRow->setBounds (x + 138, 102, 55, 15);
         inputRow->addMouseListener (this, false);
 
         auto* connector = connectorPictures.add (new LedMeter ({ Pictures::xlrRedCable(), Pictures::xlrGreenCable(),
-                                                                 Pictures::jack(), Pictures::disconnected() }, 17, 3));
+                                                                 Pictures::jack(), Pictures::disconnected() },
+                                                               17, LedMeter::Mode::pictureOfLevel));
         addAndMakeVisible (connector);
         connector->setBounds (x + 82, 132, 60, 86);
     }
@@ -87,7 +91,7 @@ ChannelStripPanel::ChannelStripPanel (MainScreen* ownerScreen, RackModel* rackMo
         const auto parameter = buttonParameterBase[j] + c;
         const auto faceSet = (j == 0 || j == 3) ? Pictures::FaceSet::red : Pictures::FaceSet::yellow;
 
-        auto* button = buttons.add (new ButtonLit (*model, i, parameter, parameterDescriptor (parameter)->name,
+        auto* button = buttons.add (new ButtonLit (i, parameter, parameterDescriptor (parameter)->name,
                                                    Pictures::faces (faceSet)));
         addAndMakeVisible (button);
         button->addListener (this);
@@ -95,6 +99,8 @@ ChannelStripPanel::ChannelStripPanel (MainScreen* ownerScreen, RackModel* rackMo
         // The input-select button acts on release, so that a long press can be told from a click.
         button->setTriggeredOnMouseDown (! isParameterOfKind (parameter, Param::phase));
     }
+
+    describeControls();
 }
 
 ChannelStripPanel::~ChannelStripPanel()
@@ -136,7 +142,6 @@ void ChannelStripPanel::sliderValueChanged (juce::Slider* slider)
     auto& knob = *knobs[index];
     const auto parameter = knob.parameterIndex;
     model->user().setValue (parameter, juce::roundToInt (knob.getValue() * (stepsOf (parameter) - 1)), model->selectedRack());
-    knob.renderImage();
 }
 
 void ChannelStripPanel::buttonClicked (juce::Button* clicked)
@@ -157,37 +162,23 @@ void ChannelStripPanel::buttonClicked (juce::Button* clicked)
         return;
     }
 
+    // A click from the keyboard comes while the button still shows pressed (until it is painted
+    // again): it is a click, and no long press may follow it.
+    if (isParameterOfKind (parameter, Param::phase) && pressedChannel == c)
+    {
+        pressedChannel = -1;
+        stopTimer (longPressTimer);
+    }
+
     if (! model->rackSelected())
         return;
 
     const int r = model->selectedRack();
-    const int input = model->rack (r).values[Param::inputSelect + c];
 
     if (isParameterOfKind (parameter, Param::phase))
-    {
-        model->user().cycleValue (Param::inputSelect + c, inputKinds, r);
-        applyInputInterlock (c);
-    }
-    else if (isParameterOfKind (parameter, Param::front))
-    {
-        // Front stays on while the DI input is chosen.
-        if (input != 2)
-            model->user().toggleValue (parameter, r);
-        else
-            model->user().setValue (parameter, 1, r);
-    }
-    else if (isParameterOfKind (parameter, Param::phantom) || isParameterOfKind (parameter, Param::lowZ))
-    {
-        // Phantom power and low impedance can only be switched on with the mic input.
-        if (input == 0)
-            model->user().toggleValue (parameter, r);
-        else
-            model->user().setValue (parameter, 0, r);
-    }
+        ControlRules::stepInput (*model, r, c);
     else
-    {
-        model->user().toggleValue (parameter, r);
-    }
+        ControlRules::toggleSwitch (*model, r, parameter);
 }
 
 void ChannelStripPanel::buttonStateChanged (juce::Button* changed)
@@ -230,32 +221,12 @@ void ChannelStripPanel::mouseDown (const juce::MouseEvent& e)
         return;
 
     // Three 18-pixel columns choose mic, line and DI; the blank area right of them chooses DI too.
-    selectInput (c, juce::jlimit (0, inputKinds - 1, e.getPosition().x / inputColumnWidth));
+    selectInput (c, juce::jlimit (0, ControlRules::inputCount - 1, e.getPosition().x / inputColumnWidth));
 }
 
 void ChannelStripPanel::selectInput (int channel, int input)
 {
-    model->user().setValue (Param::inputSelect + channel, input, model->selectedRack());
-    applyInputInterlock (channel);
-}
-
-void ChannelStripPanel::applyInputInterlock (int channel)
-{
-    const int r = model->selectedRack();
-    const auto& values = model->rack (r).values;
-    const int input = values[Param::inputSelect + channel];
-
-    if (input == 0)
-        return;
-
-    if (values[Param::phantom + channel] != 0)
-        model->user().setValue (Param::phantom + channel, 0, r);
-
-    if (values[Param::lowZ + channel] != 0)
-        model->user().setValue (Param::lowZ + channel, 0, r);
-
-    if (input == 2 && values[Param::front + channel] == 0)
-        model->user().setValue (Param::front + channel, 1, r);
+    ControlRules::setInput (*model, model->selectedRack(), channel, input);
 }
 
 bool ChannelStripPanel::refreshInputRow (int channel, int rack)
@@ -275,7 +246,9 @@ void ChannelStripPanel::refreshKnob (Knob& knob, int channel, bool channelChange
     if (channelChanged || fullRefresh || std::abs (target - shown) >= 1.0 / steps)
     {
         knob.setValue (target, juce::dontSendNotification);
-        knob.renderImage();
+
+        if (knob.getValue() != shown)
+            Accessibility::announceValueChange (knob);
     }
 
     auto& readout = *readouts[channel];
@@ -322,6 +295,12 @@ void ChannelStripPanel::refresh()
         if (channelChanged[c])
             knob->setVisible (knob->parameterIndex / channelCount == values[Param::inputSelect + c]);
     }
+
+    for (int c = 0; c < channelCount; ++c)
+        if (channelChanged[c])
+            Accessibility::announceValueChange (*buttons[c * buttonsPerChannel + inputButton]);
+
+    refreshTitles (r);
 
     for (auto* knob : knobs)
     {

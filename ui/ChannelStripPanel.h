@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 class MainScreen;
 
 // The eight channel strips of the selected rack: per channel a gain knob for each input (only the one
@@ -25,6 +27,8 @@ public:
     static constexpr int longPressTimer = 1;
     static constexpr int longPressMs = 500;
     static constexpr int buttonsPerChannel = 6;
+    static constexpr int inputButton = 3;      // the input-select button, j = 3 of a channel's buttons
+    static constexpr int inputKinds = 3;       // mic, line, DI
     static constexpr int knobCount = 24;
 
     ChannelStripPanel (MainScreen* owner, RackModel* model);
@@ -51,13 +55,19 @@ public:
     LedMeter& getSignalLamp (int channel) { return *signalIndicators[channel]; }
     LedMeter& getConnector (int channel) { return *connectorPictures[channel]; }
 
+    // A channel's controls in the order the keyboard and screen readers go through them.
+    std::vector<juce::Component*> controlsInFocusOrder (int channel);
+
 private:
     static juce::Rectangle<int> knobBounds (int channel, juce::Point<int> size);
+
+    // ChannelStripAccessibility.cpp: titles and values for screen readers.
+    void describeControls();
+    void refreshTitles (int rack);
 
     bool refreshInputRow (int channel, int rack);
     void refreshKnob (Knob&, int channel, bool channelChanged, int rack);
     void selectInput (int channel, int input);
-    void applyInputInterlock (int channel);
 
     MainScreen* const owner;    // not used after construction
     RackModel* const model;
@@ -71,6 +81,7 @@ private:
     const juce::Point<int> buttonSize;
     juce::OwnedArray<GlyphDisplay> readouts;
     juce::OwnedArray<ButtonLit> buttons;
+    juce::String titlePrefix;    // the rack name the knobs' titles carry
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelStripPanel)
 };

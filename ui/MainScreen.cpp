@@ -1,6 +1,7 @@
 #include "ui/MainScreen.h"
 
-#include <BinaryData.h>
+#include "ui/FocusOrder.h"
+#include "ui/widgets/Pictures.h"
 
 MainScreen::MainScreen (RackSession& rackSession)
     : session (rackSession)
@@ -12,6 +13,12 @@ MainScreen::MainScreen (RackSession& rackSession)
     addAndMakeVisible (*channelPanel);
     addAndMakeVisible (*masterPanel);
     addAndMakeVisible (*setupPanel);
+    addChildComponent (focusRing);
+
+    // The screen takes the focus when the window opens, so that the shortcuts work before any control
+    // has it; Tab then goes to the first control.
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
     setSize (width, height);
     session.addListener (this);
@@ -45,9 +52,55 @@ void MainScreen::resized()
     setupPanel->toBack();
 }
 
+std::vector<juce::Component*> MainScreen::controlsInFocusOrder()
+{
+    auto controls = setupPanel->topControlsInFocusOrder();
+
+    for (int c = 0; c < channelCount; ++c)
+        for (auto* control : channelPanel->controlsInFocusOrder (c))
+            controls.push_back (control);
+
+    for (auto* control : masterPanel->controlsInFocusOrder())
+        controls.push_back (control);
+
+    for (auto* control : setupPanel->bottomControlsInFocusOrder())
+        controls.push_back (control);
+
+    return controls;
+}
+
+std::unique_ptr<juce::ComponentTraverser> MainScreen::createKeyboardFocusTraverser()
+{
+    return std::make_unique<FocusOrder> ([this] { return controlsInFocusOrder(); }, FocusOrder::Kind::keyboard);
+}
+
+std::unique_ptr<juce::ComponentTraverser> MainScreen::createFocusTraverser()
+{
+    return std::make_unique<FocusOrder> ([this] { return controlsInFocusOrder(); }, FocusOrder::Kind::accessibility);
+}
+
+bool MainScreen::keyPressed (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+
+    if (key == juce::KeyPress ('s', command, 0))
+        setupPanel->saveStore();
+    else if (key == juce::KeyPress ('o', command, 0))
+        setupPanel->loadStore();
+    else if (key.getModifiers() == juce::ModifierKeys (command) && key.getKeyCode() >= '1' && key.getKeyCode() <= '8')
+        setupPanel->selectRackOfButton (key.getKeyCode() - '1');
+    else if (auto* button = dynamic_cast<juce::Button*> (getCurrentlyFocusedComponent());
+             button != nullptr && key == juce::KeyPress (juce::KeyPress::spaceKey) && isParentOf (button))
+        button->triggerClick();
+    else
+        return false;
+
+    return true;
+}
+
 void MainScreen::paint (juce::Graphics& g)
 {
     // The image cache decodes the embedded picture once and keeps it keyed by its data.
-    background = juce::ImageCache::getFromMemory (BinaryData::ZAR_png, BinaryData::ZAR_pngSize);
-    g.drawImageAt (background, 0, backgroundTop);
+    background = Pictures::frontPanel();
+    background.drawAt (g, 0, backgroundTop);
 }

@@ -1,5 +1,6 @@
 #include "ui/MasterSectionPanel.h"
 
+#include "model/ControlRules.h"
 #include "model/ParameterTable.h"
 
 namespace
@@ -28,7 +29,7 @@ namespace
     constexpr int matrixCellWidth = 18;
     constexpr int matrixCellHeight = 17;
 
-    juce::Array<juce::Image> lampWithOff (juce::Image lit)
+    juce::Array<ScalableImage> lampWithOff (ScalableImage lit)
     {
         return { lit, Pictures::ledOff() };
     }
@@ -37,20 +38,21 @@ namespace
 MasterSectionPanel::MasterSectionPanel (MainScreen* ownerScreen, RackModel* rackModel)
     : owner (ownerScreen), model (rackModel),
       sampleRateRow ({ Pictures::ledYellow(), Pictures::ledYellow(), Pictures::ledYellow(), Pictures::ledYellow(),
-                       Pictures::ledYellow(), Pictures::ledYellow(), Pictures::ledOff() }, 17, 2),
-      syncLed (lampWithOff (Pictures::ledGreen()), 17, 2),
-      usbLed (lampWithOff (Pictures::ledBlue()), 17, 2),
-      danteLed (lampWithOff (Pictures::ledRed()), 17, 2),
-      adatLed (lampWithOff (Pictures::ledYellow()), 17, 2),
-      lockLed ({ Pictures::ledOff(), Pictures::ledYellow() }, 17, 0),
-      connectionLed ({ Pictures::ledOff(), Pictures::ledRed() }, 17, 0),
-      routingMatrix ({ Pictures::ledRed(), Pictures::ledGreen(), Pictures::ledYellow(), Pictures::ledOff() }, 16, 4)
+                       Pictures::ledYellow(), Pictures::ledYellow(), Pictures::ledOff() }, 17, LedMeter::Mode::oneLitPlace),
+      syncLed (lampWithOff (Pictures::ledGreen()), 17, LedMeter::Mode::oneLitPlace),
+      usbLed (lampWithOff (Pictures::ledBlue()), 17, LedMeter::Mode::oneLitPlace),
+      danteLed (lampWithOff (Pictures::ledRed()), 17, LedMeter::Mode::oneLitPlace),
+      adatLed (lampWithOff (Pictures::ledYellow()), 17, LedMeter::Mode::oneLitPlace),
+      lockLed ({ Pictures::ledOff(), Pictures::ledYellow() }, 17, LedMeter::Mode::pictureOnBottomEdge),
+      connectionLed ({ Pictures::ledOff(), Pictures::ledRed() }, 17, LedMeter::Mode::pictureOnBottomEdge),
+      routingMatrix ({ Pictures::ledRed(), Pictures::ledGreen(), Pictures::ledYellow(), Pictures::ledOff() }, 16,
+                     LedMeter::Mode::twoBitLamps)
 {
     for (int i = 0; i < buttonCount; ++i)
     {
         const auto& layout = buttonLayout[i];
         const auto faces = Pictures::faces (layout.faceSet);
-        auto* button = buttons.add (new ButtonLit (*model, i, layout.parameter, " ", faces));
+        auto* button = buttons.add (new ButtonLit (i, layout.parameter, " ", faces));
         buttonSizes.add ({ faces.onUp.getWidth(), faces.onUp.getHeight() });
         addAndMakeVisible (button);
         button->addListener (this);
@@ -78,6 +80,8 @@ MasterSectionPanel::MasterSectionPanel (MainScreen* ownerScreen, RackModel* rack
 
     lockLed.addMouseListener (this, false);
     routingMatrix.addMouseListener (this, false);
+
+    describeControls();
 }
 
 MasterSectionPanel::~MasterSectionPanel() = default;
@@ -106,7 +110,7 @@ void MasterSectionPanel::buttonClicked (juce::Button* clicked)
     switch (buttons[index]->parameterIndex)
     {
         case Param::headphoneSourceStep:
-            stepHeadphoneSource (r);
+            ControlRules::stepHeadphoneSource (*model, r);
             break;
 
         // The worker of the selected rack sends the action and clears the request.
@@ -128,17 +132,6 @@ void MasterSectionPanel::buttonClicked (juce::Button* clicked)
         default:
             break;
     }
-}
-
-void MasterSectionPanel::stepHeadphoneSource (int rack)
-{
-    model->user().cycleValue (Param::headphoneSourceStep, headphoneSteps, rack);
-
-    // A step that was out of range before the press can still be out of range (a negative one):
-    // it routes nothing.
-    const int step = model->rack (rack).values[Param::headphoneSourceStep];
-    model->user().setValue (Param::headphoneRouting,
-                     juce::isPositiveAndBelow (step, headphoneSteps) ? routingOfStep[step] : 0, rack);
 }
 
 void MasterSectionPanel::mouseDown (const juce::MouseEvent& e)

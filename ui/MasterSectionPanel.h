@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 class MainScreen;
 
 // The rack-wide part of the front: power, the two rack actions (the second one red or, on a rack in
@@ -19,10 +21,6 @@ class MasterSectionPanel : public juce::Component,
 {
 public:
     static constexpr int buttonCount = 6;
-
-    // Headphone routing word for each step of the headphone source button.
-    static constexpr int routingOfStep[] = { 0, 1, 2, 3, 4, 8, 12, 16, 32, 48, 64, 128, 192, 256, 1024 };
-    static constexpr int headphoneSteps = (int) std::size (routingOfStep);
 
     MasterSectionPanel (MainScreen* owner, RackModel* model);
     ~MasterSectionPanel() override;
@@ -42,8 +40,13 @@ public:
     LedMeter& getLockLamp() { return lockLed; }
     LedMeter& getRoutingMatrix() { return routingMatrix; }
 
+    // The controls in the order the keyboard and screen readers go through them.
+    std::vector<juce::Component*> controlsInFocusOrder();
+
 private:
-    void stepHeadphoneSource (int rack);
+    // MasterSectionAccessibility.cpp: titles and values for screen readers.
+    void describeControls();
+
     void stepRoutingLamp (juce::Point<int> position);
     void toggleUnitLock();
 

@@ -78,12 +78,23 @@ NetworkPanel::NetworkPanel (RackSession& rackSession)
     addAndMakeVisible (informationGroup);
     informationGroup.setBounds (13, 3, 160, 155);
 
+    addAndMakeVisible (scaleChooser);
+    scaleChooser.setTopLeftPosition (18, 124);
+
     addAndMakeVisible (exitButton);
     styleButton (exitButton, "Exit", { 30, 179, 70, 24 }, 0xFF8B0000, 0xFFF0F8FF);
 
     addAndMakeVisible (versionLabel);
     styleInfoLabel (versionLabel, "GUI Version:", { 21, 26, 405, 75 }, 15.0f, juce::Justification::centredLeft);
     versionLabel.setColour (juce::Label::textColourId, juce::Colour (0xFFF0F8FF));
+
+    // OSC at the next start, remembered in the settings file (the command line's --osc wins).
+    addAndMakeVisible (oscToggle);
+    oscToggle.setButtonText (TRANS ("OSC at start (UDP ") + juce::String (RackSession::defaultOscPort) + ")");
+    oscToggle.setToggleState (session.rememberedOsc().isNotEmpty(), juce::dontSendNotification);
+    oscToggle.setColour (juce::ToggleButton::textColourId, juce::Colour (0xFFF0F8FF));
+    oscToggle.setBounds (18, 120, 152, 24);
+    oscToggle.onClick = [this] { rememberOsc(); };
 
     addAndMakeVisible (rescanButton);
     styleButton (rescanButton, "Scan Network", { 195, 179, 115, 24 }, 0xFF008000, 0xFFFFFFFF);
@@ -254,7 +265,7 @@ void NetworkPanel::showVersionInfo()
     if (os.contains ("OSX"))
         os = "macOS";
 
-    versionLabel.setText ("Version: 3.3\nArch: " + architectureText() + "\nOS: " + os + "\n",
+    versionLabel.setText ("Version: 3.3\nArch: " + architectureText() + "\nOS: " + os + "\n" + session.oscStatus(),
                           juce::dontSendNotification);
 }
 
@@ -304,6 +315,11 @@ void NetworkPanel::buttonClicked (juce::Button* button)
     }
 
     showVersionInfo();
+}
+
+void NetworkPanel::rememberOsc()
+{
+    session.rememberOsc (oscToggle.getToggleState() ? juce::String (RackSession::defaultOscPort) : juce::String());
 }
 
 void NetworkPanel::renameChosenDevice()

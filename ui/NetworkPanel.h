@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/RackSession.h"
+#include "ui/ScaleChooser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,7 +12,8 @@
 // The network control panel, shown in the setup panel's "Setup" dialog: the racks that discovery
 // found with a tick box each (the ticked ones are assigned to rack slots), a drop-down list of every
 // device found with its information, and the device actions (Rename, Identify, Set To Default), a new
-// sweep, the console-control program and the version lines. The session's discovery does the work; the
+// sweep, the console-control program, the version lines with the OSC service's state, and the
+// remembered choice to start OSC. The session's discovery does the work; the
 // panel shows what it found. Message thread only.
 class NetworkPanel : public juce::Component,
                      private juce::Button::Listener,
@@ -27,6 +29,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override {}
+
+    // The window scale choice in the Information group; its owner decides what a choice does.
+    ScaleChooser& getScaleChooser() { return scaleChooser; }
 
 private:
     void buttonClicked (juce::Button*) override;
@@ -45,6 +50,7 @@ private:
     void setChosenRackToDefault();
     void scanNetwork();
     void rackToggleClicked (int row);
+    void rememberOsc();
 
     RackSession& session;
     RackModel& model;
@@ -61,6 +67,7 @@ private:
     juce::GroupComponent informationGroup { "new group", TRANS ("Information") };
     juce::TextButton exitButton { "new button" };
     juce::Label versionLabel { "GUIVersion" };
+    juce::ToggleButton oscToggle { "oscToggle" };
     juce::TextButton rescanButton { "Rescan" };
     juce::TextButton resetButton { "Reset" };
     juce::TextButton consoleButton { "5190Link" };
@@ -70,6 +77,7 @@ private:
     juce::Label deviceInfoLabel { "new label" };
     juce::ComboBox deviceChooser { "new combo box" };
     juce::Label statusLabel { "statusInfo" };
+    ScaleChooser scaleChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NetworkPanel)
 };

@@ -1,6 +1,10 @@
 #include "ui/SetupPanel.h"
 
+#include "model/ControlRules.h"
+#include "setup/Settings.h"
 #include "ui/DialogPresenter.h"
+#include "ui/WindowScaling.h"
+#include "ui/widgets/TextField.h"
 
 namespace
 {
@@ -11,6 +15,7 @@ namespace
 
     const juce::Colour rackButtonColour (0xff2f3844);
     const juce::Colour selectedRackButtonColour (0xff2f5779);
+    const juce::Colour rackButtonTextColour (0xffd8d9db);
 
     juce::Font regularFont (float height)
     {
@@ -23,25 +28,11 @@ namespace
         button.setColour (juce::TextButton::textColourOffId, text);
     }
 
-    // Labels and notes may hold only these characters, and none of the texts that begin the keys a
-    // store load searches for; so they can never break a store file's records.
-    bool isAcceptedFieldText (const juce::String& text)
-    {
-        if (! text.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_/.*()"))
-            return false;
-
-        for (int rack = 0; rack < rackSlotCount; ++rack)
-            if (text.contains ("Rack " + juce::String (rack)))
-                return false;
-
-        return true;
-    }
-
     std::unique_ptr<juce::Label> makeField (const juce::String& name, const juce::String& builtWith,
                                             juce::Rectangle<int> bounds, float fontHeight,
                                             juce::Justification justification)
     {
-        auto field = std::make_unique<juce::Label> (name, builtWith);
+        auto field = std::make_unique<TextField> (name, builtWith);
         field->setFont (regularFont (fontHeight));
         field->setJustificationType (justification);
         field->setEditable (true, true, false);
@@ -85,12 +76,25 @@ SetupPanel::SetupPanel (juce::Component* ownerComponent, RackSession& rackSessio
         button.setButtonText ("Rack");
         addChildComponent (button);
         button.setTriggeredOnMouseDown (true);
-        styleButton (button, rackButtonColour, juce::Colour (0xffd8d9db));
+        styleButton (button, rackButtonColour, rackButtonTextColour);
+
+        // The selected rack's button is on: screen readers say so. It looks as it does when off.
+        button.setToggleable (true);
+        button.setColour (juce::TextButton::buttonOnColourId, selectedRackButtonColour);
+        button.setColour (juce::TextButton::textColourOnId, rackButtonTextColour);
         button.addListener (this);
         button.setBounds (79 + 116 * n, 2, 105, 26);
     }
 
     options = std::make_unique<NetworkPanel> (session);
+
+    // The scale chosen in the Setup dialog is remembered at once and shown at once.
+    options->getScaleChooser().setChoice (Settings::readScale (session.settings()));
+    options->getScaleChooser().onChoice = [this] (WindowScale::Choice choice)
+    {
+        Settings::writeScale (session.settings(), choice);
+        WindowScaling::apply (choice);
+    };
 
     addAndMakeVisible (storeLabel);
     storeLabel.setText (TRANS (" "), juce::dontSendNotification);
@@ -109,6 +113,9 @@ SetupPanel::SetupPanel (juce::Component* ownerComponent, RackSession& rackSessio
                                             { 74 + 116 * c, 253, 115, 27 }, 17.0f, juce::Justification::centred);
         notesFields[(size_t) c] = makeField ("newNotesName " + juce::String (c), "Notes/Comments",
                                              { 74 + 116 * c, 285, 115, 50 }, 16.0f, juce::Justification::topLeft);
+
+        nameFields[(size_t) c]->setTitle ("channel " + juce::String (c + 1) + ", name");
+        notesFields[(size_t) c]->setTitle ("channel " + juce::String (c + 1) + ", notes");
 
         for (auto* field : { nameFields[(size_t) c].get(), notesFields[(size_t) c].get() })
         {
@@ -190,6 +197,33 @@ void SetupPanel::closeSetupDialog()
     std::unique_ptr<juce::Component> dialog (options->getParentComponent());
 }
 
+std::vector<juce::Component*> SetupPanel::topControlsInFocusOrder()
+{
+    std::vector<juce::Component*> controls;
+
+    for (auto& button : rackButtons)
+        controls.push_back (&button);
+
+    for (auto* button : { &saveButton, &loadButton, &setupButton, &lockButton })
+        controls.push_back (button);
+
+    return controls;
+}
+
+std::vector<juce::Component*> SetupPanel::bottomControlsInFocusOrder()
+{
+    std::vector<juce::Component*> controls;
+
+    for (int c = 0; c < channelCount; ++c)
+    {
+        controls.push_back (nameFields[(size_t) c].get());
+        controls.push_back (notesFields[(size_t) c].get());
+    }
+
+    controls.push_back (&storeLabel);
+    return controls;
+}
+
 //==============================================================================
 void SetupPanel::labelTextChanged (juce::Label* field)
 {
@@ -211,7 +245,7 @@ void SetupPanel::labelTextChanged (juce::Label* field)
         else
             continue;
 
-        if (isAcceptedFieldText (field->getText()))
+        if (ControlRules::isAcceptedText (field->getText()))
         {
             *stored = field->getText();
         }
@@ -226,8 +260,10 @@ void SetupPanel::labelTextChanged (juce::Label* field)
 
 bool SetupPanel::keyPressed (const juce::KeyPress& key)
 {
-    // Tab past the last field and Shift+Tab before the first one would leave the row of fields.
-    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    // While a field is being edited, Tab past the last field and Shift+Tab before the first one would
+    // leave the row of fields: they do nothing. A field that has the focus without being edited lets
+    // the keyboard go on through the window.
+    const auto* focused = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
     const auto focusedName = focused != nullptr ? focused->getName() : juce::String();
 
     if (key == juce::KeyPress (juce::KeyPress::tabKey) && focusedName == "newNotesName 7")
@@ -281,6 +317,7 @@ void SetupPanel::refresh()
         button.setVisible (true);
         button.setColour (juce::TextButton::buttonColourId,
                           selected == slot ? selectedRackButtonColour : rackButtonColour);
+        button.setToggleState (selected == slot, juce::dontSendNotification);
 
         if (slot >= 0 && slot < rackSlotCount)
         {

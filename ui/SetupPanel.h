@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 // The transparent layer behind the front panels: the rack buttons (each with a lamp for its rack's link)
 // and Save, Load, Setup and Lock along the top; the channel name and notes fields and the store label
@@ -35,6 +36,17 @@ public:
     // The link lamp of rack button n; its level is the shown rack's LinkState.
     LedMeter& getLinkLamp (int n) { return rackButtons[(size_t) n].getLamp(); }
 
+    // The keyboard shortcuts' actions: Save and Load through the file chooser, and a rack button.
+    void saveStore();
+    void loadStore();
+    void selectRackOfButton (int button);
+
+    // The controls along the top (rack buttons, Save, Load, Setup, Lock) and along the bottom (each
+    // channel's name and notes, the store label), in the order the keyboard and screen readers go
+    // through them.
+    std::vector<juce::Component*> topControlsInFocusOrder();
+    std::vector<juce::Component*> bottomControlsInFocusOrder();
+
 private:
     enum TimerId
     {
@@ -53,10 +65,7 @@ private:
 
     // Shows the rack buttons and, after a new selection or loaded texts, the fields.
     void refresh();
-    void saveStore();
-    void loadStore();
     void showStoreFailure (const char* text);
-    void selectRackOfButton (int button);
     void toggleLock();
     void openSetupDialog();
     void closeSetupDialog();

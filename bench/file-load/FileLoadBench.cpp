@@ -6,6 +6,7 @@
 #include "setup/StoreFile.h"
 
 #include <chrono>
+#include <string>
 #include <cstdio>
 #include <functional>
 
@@ -13,38 +14,68 @@ namespace
 {
     const juce::String mac = "00:11:22:33:44:55";
 
+    std::string storeOf (const RackModel& model)
+    {
+        const auto bytes = StoreFile::bytesOf (model);
+        return { static_cast<const char*> (bytes.getData()), bytes.getSize() };
+    }
+
     // A store whose slot 0 holds mac and whose first label is `size` bytes long.
-    juce::String storeWithLongLabel (int size)
+    std::string storeWithLongLabel (int size)
     {
         RackModel model;
         model.user().texts (0).macAddress = mac;
         model.user().texts (0).channelLabel[0] = juce::String::repeatedString ("x", size);
-        const auto bytes = StoreFile::bytesOf (model);
-        return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+        return storeOf (model);
+    }
+
+    // A store of `size` bytes in the labels of every section, all for the rack with mac, whose records
+    // lack their end markers after them; the markers stand before everything else, so a search for a
+    // record's end could run on through all the others.
+    std::string storeOfRecordsRunningOn (int size)
+    {
+        RackModel model;
+        std::string markers;
+
+        for (int r = 0; r < rackSlotCount; ++r)
+        {
+            model.user().texts (r).macAddress = mac;
+
+            for (int c = 0; c < channelCount; ++c)
+            {
+                model.user().texts (r).channelLabel[c] = juce::String::repeatedString ("x", size / 128);
+                markers += "<#Rack " + std::to_string (r) + " Label " + std::to_string (c) + " End#>";
+            }
+        }
+
+        auto text = storeOf (model);
+
+        for (auto at = text.find ("<#Rack "); at != std::string::npos; at = text.find ("<#Rack ", at))
+            text.erase (at, text.find ("#>", at) + 2 - at);
+
+        return markers + text;
     }
 
     // A text of `size` bytes repeating the pattern, then the keys that let the loader run through.
-    juce::String storeRepeating (const juce::String& pattern, int size)
+    std::string storeRepeating (const juce::String& pattern, int size)
     {
         juce::String text = "ZAR store format 1.1\r\n" + juce::String::repeatedString (pattern, size / pattern.length());
 
         for (int k = 0; k < 8; ++k)
             text << "Rack " << k << " Mac Address " << mac << "\r\nRack " << k << " Data 01 \r\n";
 
-        return text;
+        return text.toStdString();
     }
 
-    juce::String storeOfRandomBytes (int size)
+    std::string storeOfRandomBytes (int size)
     {
         juce::Random random (1);
-        juce::MemoryBlock bytes ((size_t) size);
+        std::string bytes ((size_t) size, '\0');
 
-        for (size_t i = 0; i < bytes.getSize(); ++i)
-            bytes[i] = (char) (1 + random.nextInt (255));   // a zero byte would end the text
+        for (auto& byte : bytes)
+            byte = (char) random.nextInt (256);
 
-        bytes.append ("ZAR store format 1.1", 20);
-        const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
-        return text + storeRepeating ("x", 0);
+        return bytes + "ZAR store format 1.1" + storeRepeating ("x", 0);
     }
 
     juce::MemoryBlock labelFileOf (const juce::String& body)
@@ -64,16 +95,16 @@ namespace
         return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
     }
 
-    void timeStore (const char* shape, const std::function<juce::String (int)>& make)
+    void timeStore (const char* shape, const std::function<std::string (int)>& make)
     {
         for (int megabytes : { 1, 2, 5, 10 })
         {
-            const auto text = make (megabytes << 20);
+            const auto bytes = make (megabytes << 20);
             RackModel model;
             model.user().texts (0).macAddress = mac;
             model.user().selectRack (0);
             StoreFile::LoadResult result {};
-            const auto ms = millisecondsFor ([&] { result = StoreFile::loadText (model, text, nullptr); });
+            const auto ms = millisecondsFor ([&] { result = StoreFile::loadBytes (model, bytes, nullptr); });
             std::printf ("store  %-22s %3d MB  %8.1f ms  %6.1f ms/MB  %s\n", shape, megabytes, ms, ms / megabytes,
                          result == StoreFile::LoadResult::loaded ? "loaded" : "not loaded");
         }
@@ -108,6 +139,7 @@ namespace
 int main()
 {
     timeStore ("one long label", storeWithLongLabel);
+    timeStore ("records running on", storeOfRecordsRunningOn);
     timeStore ("near misses of keys", [] (int size) { return storeRepeating ("Rack 0 <#Label 0 Begin#<#Rack 0 Label 0 End# Rack 7 Mac Addres Rack 7 Dat ", size); });
     timeStore ("end markers", [] (int size) { return storeRepeating ("<#Rack 0 Label 0 End#>", size); });
     timeStore ("RRRR", [] (int size) { return storeRepeating ("R", size); });

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -30,39 +29,6 @@ namespace
     {
         return juce::String::toHexString (bytes.data(), (int) bytes.size(), 0).toStdString();
     }
-
-    // Reads the lines appended to the emulator's log since the last call.
-    class LogTail
-    {
-    public:
-        explicit LogTail (const juce::File& file) : stream (file.getFullPathName().toStdString()) {}
-
-        std::vector<testsupport::LogLine> newLines()
-        {
-            std::vector<testsupport::LogLine> lines;
-            std::string line;
-
-            while (std::getline (stream, line))
-            {
-                if (stream.eof())
-                {
-                    partial += line; // an incomplete last line: keep it for the next call
-                    break;
-                }
-
-                auto parsed = testsupport::parseLog (juce::String (partial + line));
-                partial.clear();
-                lines.insert (lines.end(), parsed.begin(), parsed.end());
-            }
-
-            stream.clear();
-            return lines;
-        }
-
-    private:
-        std::ifstream stream;
-        std::string partial;
-    };
 
     double percentile (std::vector<double> values, double fraction)
     {
@@ -96,7 +62,7 @@ namespace
         model.user().setDiscoveryIndex (slot, 0);
         model.user().selectRack (slot);
         RackLinkWorker worker (model, slot, 0);
-        LogTail tail (emulator.logFile);
+        testsupport::LogTail tail (emulator.logFile);
 
         if (! waitUntil ([&] { return model.rack (slot).values[Param::commsConnected] == 1; }))
         {

@@ -1,4 +1,5 @@
 #include "discovery/DiscoveryProtocol.h"
+#include "discovery/RackSlotAssignment.h"
 
 #include <gtest/gtest.h>
 
@@ -107,9 +108,40 @@ TEST (DiscoveryProtocol, RecordFields)
     std::fill (b.begin() + 17, b.begin() + 48, 'N');
     EXPECT_EQ (record.name(), juce::String::repeatedString ("N", 31));
 
-    // Bytes that are not UTF-8 are read one character per byte.
-    b[17] = 'A'; b[18] = 0xE9; b[19] = 0;
-    EXPECT_EQ (record.name(), juce::String::fromUTF8 ("A\xc3\xa9"));
+    // What is not standard UTF-8 reads as U+FFFD: a lone Latin-1 byte, an overlong form, a surrogate.
+    const std::pair<std::string, std::string> names[] = {
+        { "A\xe9", "A\xef\xbf\xbd" },
+        { "\xc1\x81" "B", "\xef\xbf\xbd\xef\xbf\xbd" "B" },
+        { "\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" },
+        { "Caf\xc3\xa9", "Caf\xc3\xa9" },
+    };
+
+    for (const auto& [field, shown] : names)
+    {
+        std::fill (b.begin() + 17, b.begin() + 48, 0);
+        std::copy (field.begin(), field.end(), b.begin() + 17);
+        EXPECT_EQ (record.name().toStdString(), shown);
+    }
+}
+
+// Overlong forms of the digits 1 and 2 in a device's name: the name shows replacement characters, the
+// rack buttons find no number in it, and a rename sends whole characters only.
+TEST (DiscoveryProtocol, OverlongNameIsReadAsReplacementCharacters)
+{
+    DeviceRecord record;
+    std::string field;
+    while (field.size() < (size_t) DeviceRecord::nameFieldSize)
+        field += field.size() % 4 == 0 ? "\xc0\xb1" : "\xc0\xb2";
+    field.resize ((size_t) DeviceRecord::nameFieldSize);   // all 31 bytes, no zero
+    std::copy (field.begin(), field.end(), record.bytes.begin() + DeviceRecord::nameOffset);
+
+    const auto name = record.name();
+    EXPECT_EQ (name, juce::String::repeatedString (juce::String::charToString (0xfffd), 31));
+    EXPECT_EQ (namePriority (name), 100);
+
+    const auto message = DiscoveryProtocol::makeRenameRequest (name, 1);
+    EXPECT_EQ (std::string (message.begin() + 12, message.begin() + 42), juce::String::repeatedString (juce::String::charToString (0xfffd), 10).toStdString());
+    EXPECT_EQ (message[42], 0);
 }
 
 TEST (DiscoveryProtocol, DeviceTypeNames)

@@ -2,7 +2,10 @@
 // noise, with a fixed seed and a bounded count, so every run (including the sanitizer builds) sees the
 // same cases. The store loader is also compared with a slow, literal reading of its steps on
 // juce::String character operations, which shows that its one-pass key index finds the same texts.
+// (The libFuzzer targets under fuzz/ search much further; these cases run with every test run.)
 
+#include "model/FieldText.h"
+#include "model/OutsideText.h"
 #include "setup/RackLabelFile.h"
 #include "setup/StoreFile.h"
 
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace
@@ -98,10 +102,30 @@ namespace
         juce::FileOutputStream (file).write (bytes.data(), bytes.size());
     }
 
-    // Text as the framework reads it from a file.
-    juce::String textOfFile (const std::string& bytes)
+    // A record read literally: the text after its begin marker up to the first line end or store key
+    // (less the "<#" of an end marker), cut to the longest kept text at a character boundary.
+    juce::String literalRecord (const juce::String& rest)
     {
-        return juce::String::createStringFromData (bytes.data(), (int) bytes.size());
+        int end = rest.length();
+
+        for (const auto* lineEnd : { "\r", "\n" })
+            if (rest.contains (lineEnd))
+                end = std::min (end, rest.indexOf (lineEnd));
+
+        for (int k = 0; k < rackSlotCount; ++k)
+        {
+            const int key = rest.indexOf ("Rack " + juce::String (k) + " ");
+
+            if (key >= 0 && key < end)
+                end = key >= 2 && rest.substring (key - 2, key) == "<#" ? key - 2 : key;
+        }
+
+        auto record = rest.substring (0, std::min (end, (int) FieldText::longestBytes));
+
+        while (record.getNumBytesAsUTF8() > FieldText::longestBytes)
+            record = record.dropLastCharacters (1);
+
+        return record;
     }
 
     // The loader's steps read literally, with the framework's string operations on characters.
@@ -144,7 +168,7 @@ namespace
 
                         if (t.contains (b) && t.contains (e))
                         {
-                            const auto text = t.fromFirstOccurrenceOf (b, false, false).upToFirstOccurrenceOf (e, false, false);
+                            const auto text = literalRecord (t.fromFirstOccurrenceOf (b, false, false));
                             (juce::String (kind) == "Label" ? model.user().texts (target).channelLabel[c] : model.user().texts (target).channelNotes[c]) = text;
                         }
                     }
@@ -231,14 +255,13 @@ TEST (FileLoaderFuzz, StoreLoaderMatchesItsStepsOnMutatedAndRandomInput)
             bytes = fuzzer.mutated (asString (StoreFile::bytesOf (source)));
         }
 
-        const auto text = textOfFile (bytes);
         const int selected = fuzzer.below (3) == 0 ? noRack : fuzzer.below (rackSlotCount);
 
         RackModel model;
         const auto seed = fuzzer.random();
         Fuzzer macs { std::mt19937 (seed) };
         prepareLoadingModel (macs, model, selected);
-        const auto result = StoreFile::loadText (model, text, nullptr);
+        const auto result = StoreFile::loadBytes (model, bytes, nullptr);
 
         // The literal reading is slow (it scans the text for every key), so only every fifth run.
         if (run % 5 == 0)
@@ -246,15 +269,14 @@ TEST (FileLoaderFuzz, StoreLoaderMatchesItsStepsOnMutatedAndRandomInput)
             RackModel literal;
             Fuzzer sameMacs { std::mt19937 (seed) };
             prepareLoadingModel (sameMacs, literal, selected);
-            ASSERT_EQ (result, literalLoad (literal, text)) << "run " << run;
+            ASSERT_EQ (result, literalLoad (literal, OutsideText::lenient (bytes))) << "run " << run;
             expectSameModels (model, literal);
 
             if (HasFatalFailure())
                 FAIL() << "run " << run << ": " << bytes;
         }
 
-        // Now and then through a real file, which also covers the framework's reading of bytes that
-        // are not UTF-8.
+        // Now and then through a real file.
         if (run % 10 == 0)
         {
             writeBytes (file, bytes);
@@ -335,7 +357,8 @@ TEST (FileLoaderFuzz, LabelFileLoaderOnMutatedAndRandomInput)
     EXPECT_GT (loaded, runs / 10);
 }
 
-// Large inputs load in one pass; the timings per size are printed by build/bin/file-load-bench.
+// Large inputs load in one pass, and no record grows past the longest kept text; the timings per size
+// are printed by build/bin/bench-file-load.
 TEST (FileLoaderFuzz, TenMegabyteInputsLoad)
 {
     constexpr int tenMegabytes = 10 << 20;
@@ -351,9 +374,8 @@ TEST (FileLoaderFuzz, TenMegabyteInputsLoad)
         RackModel model;
         model.user().texts (4).macAddress = mac;
         model.user().selectRack (4);
-        ASSERT_EQ (StoreFile::loadText (model, textOfFile (asString (StoreFile::bytesOf (source))), nullptr),
-                   StoreFile::LoadResult::loaded);
-        EXPECT_EQ (model.rack (4).channelLabel[0].length(), tenMegabytes);
+        ASSERT_EQ (StoreFile::loadBytes (model, asString (StoreFile::bytesOf (source)), nullptr), StoreFile::LoadResult::loaded);
+        EXPECT_EQ (model.rack (4).channelLabel[0], juce::String::repeatedString ("x", (int) FieldText::longestBytes));
         EXPECT_EQ (model.rack (4).values[Param::micGain + 3], 42);
     }
 
@@ -367,23 +389,25 @@ TEST (FileLoaderFuzz, TenMegabyteInputsLoad)
         RackModel model;
         model.user().texts (0).macAddress = mac;
         model.user().selectRack (0);
-        EXPECT_EQ (StoreFile::loadText (model, text, nullptr), StoreFile::LoadResult::loaded);
+        EXPECT_EQ (StoreFile::loadBytes (model, text.toStdString(), nullptr), StoreFile::LoadResult::loaded);
         EXPECT_EQ (model.rack (0).values[Param::micGain + 0], 1);
     }
 
-    // A label file with a 10 MB label and a correct checksum.
+    // Label files of 10 MB: many short lines load; one 10 MB label is refused, as no store could hold it.
+    for (const auto& [body, result] : { std::pair { juce::String::repeatedString ("L1=x\r\n", tenMegabytes / 6).toStdString(),
+                                                    RackLabelFile::LoadResult::loaded },
+                                        std::pair { "L0=" + std::string ((size_t) tenMegabytes, 'y') + "\r\nN0=n\r\n",
+                                                    RackLabelFile::LoadResult::refused } })
     {
         TemporaryFolder temp;
         RackLabelFile files (temp.folder);
-        const auto body = "L0=" + std::string ((size_t) tenMegabytes, 'y') + "\r\nN0=n\r\n";
         const auto bytes = "CS=" + juce::String::toHexString (RackLabelFile::checksum (body.data(), body.size())).toStdString() + "\r\n" + body;
         files.fileFor (mac).replaceWithData (bytes.data(), bytes.size());
 
         RackModel model;
         model.user().texts (2).macAddress = mac;
         bool fieldsRefresh = false;
-        EXPECT_EQ (files.loadRackFile (model, 2, fieldsRefresh), RackLabelFile::LoadResult::loaded);
-        EXPECT_EQ (model.rack (2).channelLabel[0].length(), tenMegabytes);
-        EXPECT_EQ (model.rack (2).channelNotes[0], "n");
+        EXPECT_EQ (files.loadRackFile (model, 2, fieldsRefresh), result);
+        EXPECT_EQ (model.rack (2).channelLabel[1], result == RackLabelFile::LoadResult::loaded ? "x" : "Channel 2");
     }
 }

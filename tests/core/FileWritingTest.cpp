@@ -17,8 +17,8 @@ TEST (FileWriting, LineFeedsBecomeCrLfExactlyOnce)
     for (const auto& [text, bytes] : cases)
         EXPECT_EQ (asString (FileWriting::withCrLf (text)), bytes) << text;
 
-    // UTF-8, no byte-order mark.
-    EXPECT_EQ (asString (FileWriting::withCrLf (juce::String::fromUTF8 ("\xc3\xa9\n"))), "\xc3\xa9\r\n");
+    // Every other byte passes as it is: no byte-order mark, no change of encoding.
+    EXPECT_EQ (asString (FileWriting::withCrLf (std::string_view ("\xc3\xa9\0\xff\n", 5))), std::string ("\xc3\xa9\0\xff\r\n", 6));
 }
 
 TEST (FileWriting, ReplacesOrCreatesTheFileAndLeavesNoTemporaryFile)

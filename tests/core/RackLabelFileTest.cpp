@@ -1,3 +1,4 @@
+#include "model/FieldText.h"
 #include "setup/RackLabelFile.h"
 
 #include "FileTestSupport.h"
@@ -146,13 +147,21 @@ TEST (RackLabelFile, LoadingRefusesDamagedFilesAndReadsOddLines)
     std::string editedByte = known;
     editedByte[editedByte.find ("Kick")] = 'k';
     const std::string oddLines = "L9=x\r\nLx=y\r\nN2=two\r\nL-1=neg\r\nnothing\r\n=\r\n";
+    const auto withChecksum = [] (const std::string& body)
+    {
+        return "CS=" + juce::String::toHexString (RackLabelFile::checksum (body.data(), body.size())).toStdString() + "\r\n" + body;
+    };
+
+    std::string overlong;   // the overlong form of "A", twenty times
+    for (int i = 0; i < 20; ++i)
+        overlong += "\xc1\x81";
 
     struct Case
     {
         const char* name;
         std::string content;
         Result result;
-        const char* label0;
+        std::string label0;
         const char* notes2;
     };
 
@@ -166,6 +175,17 @@ TEST (RackLabelFile, LoadingRefusesDamagedFilesAndReadsOddLines)
         { "non-hex characters in the checksum are ignored", "CS=0x8DC420E1" + known.substr (known.find ("\r\n")),
           Result::loaded, "Kick", "Notes/Comments" },
         { "L9=x changes nothing, Lx=y sets channel 0", "CS=c77e21df\r\n" + oddLines, Result::loaded, "y", "two" },
+
+        // A checksum that fits, but texts that no store could keep: the whole file is refused.
+        { "overlong forms, 58 bytes", "CS=203c23d6\r\nL0=" + overlong + "\r\n", Result::refused, "Channel 1", "Notes/Comments" },
+        { "a lone byte that is not UTF-8", withChecksum ("N2=ok\r\nL0=caf\xe9\r\n"), Result::refused, "Channel 1", "Notes/Comments" },
+        { "a zero byte", withChecksum (std::string ("L0=a\0b\r\n", 8)), Result::refused, "Channel 1", "Notes/Comments" },
+        { "a store key in the notes", withChecksum ("L0=ok\r\nN2=see Rack 2 Data here\r\n"), Result::refused, "Channel 1", "Notes/Comments" },
+        { "a label one byte too long", withChecksum ("L0=ok\r\nL2=" + std::string (FieldText::longestBytes + 1, 'x') + "\r\n"),
+          Result::refused, "Channel 1", "Notes/Comments" },
+        { "the longest label, non-ASCII", withChecksum ("L0=" + std::string (FieldText::longestBytes - 2, 'x') + "\xc3\xa9\r\n"),
+          Result::loaded, std::string (FieldText::longestBytes - 2, 'x') + "\xc3\xa9", "Notes/Comments" },
+        { "a byte-order mark before the first line", "\xef\xbb\xbf" + withChecksum ("L0=Kick\r\n"), Result::loaded, "Kick", "Notes/Comments" },
     };
 
     for (const auto& testCase : cases)
@@ -180,7 +200,7 @@ TEST (RackLabelFile, LoadingRefusesDamagedFilesAndReadsOddLines)
         bool fieldsRefresh = false;
 
         EXPECT_EQ (files.loadRackFile (model, 0, fieldsRefresh), testCase.result);
-        EXPECT_EQ (model.rack (0).channelLabel[0], testCase.label0);
+        EXPECT_EQ (model.rack (0).channelLabel[0].toStdString(), testCase.label0);
         EXPECT_EQ (model.rack (0).channelNotes[2], testCase.notes2);
         EXPECT_EQ (model.rack (0).channelLabel[7], "Channel 8");
         EXPECT_FALSE (fieldsRefresh);   // slot 0 is not the selected rack

@@ -1,4 +1,5 @@
 #include "setup/Settings.h"
+#include "setup/SettingsFileCheck.h"
 
 #include "FileTestSupport.h"
 
@@ -36,6 +37,13 @@ namespace
         juce::ApplicationProperties settings;
         Settings::setUp (settings, folder, secondFolder);
         Settings::read (settings, model);
+    }
+
+    WindowScale::Choice scaleIn (const juce::File& folder)
+    {
+        juce::ApplicationProperties settings;
+        settings.setStorageParameters (Settings::optionsFor (folder));
+        return Settings::readScale (settings);
     }
 }
 
@@ -149,24 +157,90 @@ TEST (Settings, ReadsLocksAsFirstCharacterMinusZero)
     }
 }
 
-TEST (Settings, MissingOrDamagedFileGivesDefaults)
+TEST (Settings, MissingFileGivesDefaults)
 {
-    for (const char* content : { (const char*) nullptr, "<PROPERTIES><VALUE name=\"Lock1\" val=", "\x01\x02garbage" })
-    {
-        TemporaryFolder temp;
+    TemporaryFolder temp;
+    RackModel model;
+    readInto (model, temp.folder, temp / "second");
 
-        if (content != nullptr)
-            settingsFileIn (temp.folder).replaceWithText (content);
+    for (int n = 0; n < rackSlotCount; ++n)
+    {
+        EXPECT_EQ (model.savedMacAddress (n), "");
+        EXPECT_EQ (model.rack (n).values[Param::unitLock], 0);
+    }
+}
+
+// A file the framework's reader must not see is moved aside, whole, the defaults are used, and the
+// next write makes a good file again. The framework's reader never returns from the first file and
+// crashes on the second (a null pointer written as a line end).
+TEST (Settings, DamagedFileIsSetAsideAndTheDefaultsAreUsed)
+{
+    const std::string damaged[] = {
+        "<PROPERTIES><?a?>x</PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"a\"><X>t<Y><Z/></Y></X></VALUE></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"Lock1\" val=",
+        "\x01\x02garbage",
+        "",
+        std::string ("PROP\0\0\0\1Lock1\0" "1\0", 16),   // the framework's binary layout
+        "<PROPERTIES><VALUE name=\"Lock1\" val=\"\xc1\xb1\"/></PROPERTIES>",
+        "<!DOCTYPE p [<!ENTITY e \"&e;\">]><PROPERTIES><VALUE name=\"Lock1\" val=\"&e;\"/></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"Lock1\" val=\"1\"/><!-- a note --></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"Lock1\" val=\"&#xd800;\"/></PROPERTIES>",
+        "<PROPERTIES>" + std::string (SettingsFileCheck::largestFile, ' ') + "</PROPERTIES>",
+    };
+
+    for (const auto& content : damaged)
+    {
+        SCOPED_TRACE (content.substr (0, 80));
+        TemporaryFolder temp;
+        const auto file = settingsFileIn (temp.folder);
+        file.replaceWithData (content.data(), content.size());
+        file.create();   // the empty case
 
         RackModel model;
-        readInto (model, temp.folder, temp / "second");
+        model.user().texts (1).macAddress = macA;
+        model.user().setDiscoveryIndex (1, 0);
 
-        for (int n = 0; n < rackSlotCount; ++n)
         {
-            EXPECT_EQ (model.savedMacAddress (n), "");
-            EXPECT_EQ (model.rack (n).values[Param::unitLock], 0);
+            juce::ApplicationProperties settings;
+            Settings::setUp (settings, temp.folder, temp / "second");
+            Settings::read (settings, model);
+            EXPECT_EQ (model.rack (1).values[Param::unitLock], 0);
+            EXPECT_EQ (asString (bytesOfFile (temp / "Tarn2260ZARapp.settings.damaged")), content);
+            EXPECT_TRUE (Settings::write (settings, model));
         }
+
+        RackModel next;
+        readInto (next, temp.folder, temp / "second");
+        EXPECT_EQ (next.savedMacAddress (1), macA);
     }
+}
+
+// The check lets through the framework's own layout with what XML allows in it, and nothing else.
+TEST (Settings, FileCheckLetsThroughTheFrameworksLayout)
+{
+    const std::string value = "<VALUE name=\"Mac0\" val=\"00:11:22:33:44:55\"/>";
+    const std::pair<std::string, bool> cases[] = {
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n  " + value + "\r\n</PROPERTIES>\r\n", true },
+        { "<PROPERTIES/>", true },
+        { "\xef\xbb\xbf<PROPERTIES >" + value + "</PROPERTIES >", true },
+        { "<PROPERTIES><VALUE name = 'a' val='&lt;&amp;&gt;&quot;&apos;&#65;&#x20AC;\xc3\xa9\t'/></PROPERTIES>", true },
+        { "<PROPERTIES><VALUE/></PROPERTIES>", true },
+        { "<PROPERTIES>" + value + "</PROPERTIES>trailing", false },
+        { "<PROPERTIES>" + value + "text</PROPERTIES>", false },
+        { "<PROPERTIES><VALUE name=\"a\" val=\"<\"/></PROPERTIES>", false },
+        { "<PROPERTIES><VALUE name=\"a\" val=\"&unknown;\"/></PROPERTIES>", false },
+        { "<PROPERTIES><VALUE name=\"a\" val=\"&#0;\"/></PROPERTIES>", false },
+        { "<PROPERTIES><VALUE name=\"a\" val=\"&#x110000;\"/></PROPERTIES>", false },
+        { "<PROPERTIES><VALUE name=\"a\" val=\"\x01\"/></PROPERTIES>", false },
+        { "<PROPERTIES><VALUE name=\"a\"></VALUE></PROPERTIES>", false },
+        { "<PROPERTIES><OTHER/></PROPERTIES>", false },
+        { "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><PROPERTIES/>", false },
+        { "<PROPERTIES>", false },
+    };
+
+    for (const auto& [content, readable] : cases)
+        EXPECT_EQ (SettingsFileCheck::isReadable (content), readable) << content;
 }
 
 TEST (Settings, CopiedOnceFromTheSecondFolder)
@@ -240,4 +314,46 @@ TEST (Settings, FailedWriteIsReportedAndKeepsTheOldFile)
 
     EXPECT_EQ (asString (bytesOfFile (file)), asString (oldBytes));
     EXPECT_EQ (hiddenFilesIn (temp.folder), 0);
+}
+
+TEST (Settings, ScaleIsSavedAtOnceBesideTheOtherKeys)
+{
+    TemporaryFolder temp;
+    const auto folder = temp / "data";
+    writeSettingsXml (settingsFileIn (folder), "  <VALUE name=\"Mac0\" val=\"" + macA + "\"/>\r\n"
+                                               "  <VALUE name=\"Lock0\" val=\"1\"/>\r\n");
+
+    // No key yet: follow the desktop.
+    EXPECT_EQ (scaleIn (folder), WindowScale::Choice());
+
+    {
+        juce::ApplicationProperties settings;
+        Settings::setUp (settings, folder, temp / "second");
+        ASSERT_TRUE (Settings::writeScale (settings, 150));
+
+        // Saved before the settings object is closed, and the other keys are kept as they were.
+        EXPECT_EQ (scaleIn (folder), WindowScale::Choice (150));
+        RackModel model;
+        readInto (model, folder, temp / "second");
+        EXPECT_EQ (model.savedMacAddress (0), macA);
+        EXPECT_EQ (model.rack (0).values[Param::unitLock], 1);
+
+        // The exit's write keeps the scale.
+        ASSERT_TRUE (Settings::write (settings, model));
+        EXPECT_EQ (Settings::readScale (settings), WindowScale::Choice (150));
+        ASSERT_TRUE (Settings::writeScale (settings, {}));
+        settings.closeFiles();
+    }
+
+    const auto xml = juce::parseXML (settingsFileIn (folder));
+    ASSERT_NE (xml, nullptr);
+    juce::StringPairArray values;
+    for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+        values.set (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
+    EXPECT_EQ (values["Scale"], "auto");
+    EXPECT_EQ (values.size(), 17);    // Mac0..7, Lock0..7 and Scale
+
+    // A damaged value follows the desktop.
+    writeSettingsXml (settingsFileIn (folder), "  <VALUE name=\"Scale\" val=\"175\"/>\r\n");
+    EXPECT_EQ (scaleIn (folder), WindowScale::Choice());
 }

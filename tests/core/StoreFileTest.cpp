@@ -286,14 +286,22 @@ TEST (StoreFile, EdgeCasesOfLoading)
               EXPECT_EQ (m.rack (0).channelNotes[0], "Beta 91 (inside)");
           } },
 
-        { "end marker only before the record: the label runs to the end of the text",
+        { "end marker only before the record: the record ends with its line",
           nullptr, [] (juce::String t) { return "<#Rack 0 Label 0 End#>" + t.replace ("<#Rack 0 Label 0 End#>", ""); },
           Macs { macA }, 0, Result::loaded,
           [] (const RackModel& m)
           {
-              EXPECT_TRUE (m.rack (0).channelLabel[0].startsWith ("Kick In\r\nRack 0 <#Notes 0 Begin#>"));
-              EXPECT_TRUE (m.rack (0).channelLabel[0].contains ("\r\nRack 7 Data "));
-              EXPECT_TRUE (m.rack (0).channelLabel[0].endsWith ("00 \r\n"));
+              EXPECT_EQ (m.rack (0).channelLabel[0], "Kick In");
+              EXPECT_EQ (m.rack (0).channelNotes[0], "Beta 91 (inside)");
+          } },
+
+        { "end marker missing and the next record on the same line: the record ends at the next key",
+          nullptr, [] (juce::String t) { return "<#Rack 0 Label 0 End#>" + t.replace ("<#Rack 0 Label 0 End#>\r\n", ""); },
+          Macs { macA }, 0, Result::loaded,
+          [] (const RackModel& m)
+          {
+              EXPECT_EQ (m.rack (0).channelLabel[0], "Kick In");
+              EXPECT_EQ (m.rack (0).channelNotes[0], "Beta 91 (inside)");
           } },
 
         { "data line cut short: missing values count as code 0 and are skipped",
@@ -331,7 +339,7 @@ TEST (StoreFile, EdgeCasesOfLoading)
         model.reports (0).applyReported (Param::micGain + 0, 33);
         model.user().selectRack (testCase.selected);
 
-        EXPECT_EQ (StoreFile::loadText (model, text, nullptr), testCase.result);
+        EXPECT_EQ (StoreFile::loadBytes (model, text.toStdString(), nullptr), testCase.result);
         testCase.check (model);
     }
 }
@@ -402,4 +410,81 @@ TEST (StoreFile, ValueLimits)
 
     for (const auto& [parameter, limit] : cases)
         EXPECT_EQ (StoreFile::valueLimit (parameter), limit) << parameter;
+}
+
+// Bytes that are not standard UTF-8, from the file or already in a text, cost only themselves: they read
+// as U+FFFD, every other text keeps its characters, and a save writes each text's own bytes.
+TEST (StoreFile, TextsThatAreNotStandardUtf8SpoilNothingElse)
+{
+    std::string pairs;   // "C1 81" twenty times: the overlong form of "A"
+    for (int i = 0; i < 20; ++i)
+        pairs += "\xc1\x81";
+
+    const auto grusse = juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f" "e");
+    const auto twentyReplaced = juce::String::repeatedString (juce::String::charToString (0xfffd), 40);
+
+    // A model that holds such a text as the framework's conversion left it (byte for byte).
+    RackModel source;
+    source.user().texts (0).macAddress = macA;
+    source.user().texts (0).channelLabel[0] = juce::String::fromUTF8 (pairs.data(), (int) pairs.size());
+    source.user().texts (0).channelNotes[1] = grusse;
+    const auto bytes = asString (StoreFile::bytesOf (source));
+    EXPECT_NE (bytes.find (pairs + "<#Rack 0 Label 0 End#>"), std::string::npos);
+    EXPECT_NE (bytes.find (" Gr\xc3\xbc\xc3\x9f" "e<#Rack 0 Notes 1 End#>"), std::string::npos);
+
+    // The same bytes from a file: read as replacement characters, the rest intact, and saved again as
+    // standard UTF-8 that loads back the same.
+    TemporaryFolder temp;
+    const auto file = temp / "odd.bin";
+    file.replaceWithData (bytes.data(), bytes.size());
+
+    RackModel model;
+    model.user().texts (2).macAddress = macA;
+    model.user().selectRack (2);
+    ASSERT_EQ (StoreFile::load (model, file, nullptr), StoreFile::LoadResult::loaded);
+    EXPECT_EQ (model.rack (2).channelLabel[0], twentyReplaced);
+    EXPECT_EQ (model.rack (2).channelNotes[1], grusse);
+
+    ASSERT_TRUE (StoreFile::write (model, file));
+    RackModel again;
+    again.user().texts (6).macAddress = macA;
+    ASSERT_EQ (StoreFile::load (again, file, nullptr), StoreFile::LoadResult::loaded);
+    EXPECT_EQ (again.rack (6).channelLabel[0], twentyReplaced);
+    EXPECT_EQ (again.rack (6).channelNotes[1], grusse);
+}
+
+// Records whose end markers come only before them (so a search for the marker would run on through
+// the whole file), one of them cut inside a character at the very end of the file: each record ends
+// with its line or the text, so no record holds another's and nothing past the text is read.
+TEST (StoreFile, RecordsWithoutTheirEndMarkersEndWithTheirLine)
+{
+    RackModel source;
+    source.user().texts (0).macAddress = macA;
+
+    for (int c = 0; c < channelCount; ++c)
+        source.user().texts (0).channelLabel[c] = juce::String::repeatedString (juce::String (c), 900);
+
+    auto text = asString (StoreFile::bytesOf (source));
+    std::string markers;
+
+    for (auto at = text.find ("<#Rack 0 "); at != std::string::npos; at = text.find ("<#Rack 0 ", at))
+    {
+        const auto end = text.find ("#>", at) + 2;
+        markers += text.substr (at, end - at);
+        text.erase (at, end - at);
+    }
+
+    const std::string lastNotes = "Rack 0 <#Notes 7 Begin#> Notes/Comments\r\n";
+    text.erase (text.find (lastNotes), lastNotes.size());
+    text = markers + "\r\n" + text + "Rack 0 <#Notes 7 Begin#> long notes \xe2\x82";
+
+    RackModel model;
+    model.user().texts (3).macAddress = macA;
+    ASSERT_EQ (StoreFile::loadBytes (model, text, nullptr), StoreFile::LoadResult::loaded);
+
+    for (int c = 0; c < channelCount; ++c)
+        EXPECT_EQ (model.rack (3).channelLabel[c], source.rack (0).channelLabel[c]) << c;
+
+    EXPECT_EQ (model.rack (3).channelNotes[6], "Notes/Comments");
+    EXPECT_EQ (model.rack (3).channelNotes[7], juce::String::fromUTF8 ("long notes \xef\xbf\xbd"));
 }

@@ -43,47 +43,6 @@ TEST (SweepAddresses, HostsToProbeCoverEachTwentyFourBitNetworkButTheLocalHost)
     EXPECT_TRUE (hostsToProbe ({}).empty());
 }
 
-TEST (SweepAddresses, CommandLine)
-{
-    struct Case { juce::StringArray arguments; Texts given; juce::String errorMentions; };
-    const Case cases[] = {
-        { {}, {}, {} },
-        { { "--sweep", "127.0.0.1" }, { "127.0.0.1" }, {} },
-        { { "--sweep", "127.0.0.1,10.0.0.7" }, { "127.0.0.1", "10.0.0.7" }, {} },
-        { { "--sweep=127.0.0.1, 127.0.0.2" }, { "127.0.0.1", "127.0.0.2" }, {} },
-        { { "--sweep", "127.0.0.1,127.0.0.1" }, { "127.0.0.1" }, {} },
-        { { "--sweep" }, {}, "must follow" },
-        { { "--sweep", "" }, {}, "must follow" },
-        { { "--sweep=" }, {}, "must follow" },
-        { { "--sweep", "127.0.0.1,,127.0.0.2" }, {}, "missing" },
-        { { "--sweep", "127.0.0.1," }, {}, "missing" },
-        { { "--sweep", "192.168.1.300" }, {}, "\"192.168.1.300\" is not an IPv4 address" },
-        { { "--sweep", "localhost" }, {}, "\"localhost\"" },
-        { { "--sweep", "::1" }, {}, "\"::1\"" },
-        { { "--sweep", "127.0.0.1", "--sweep", "127.0.0.2" }, {}, "more than once" },
-        { { "--sweeps", "127.0.0.1" }, {}, "unknown argument \"--sweeps\"" },
-        { { "127.0.0.1" }, {}, "unknown argument" },
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto parsed = SweepAddresses::fromArguments (c.arguments);
-        const auto what = c.arguments.joinIntoString (" ");
-
-        if (c.errorMentions.isEmpty())
-        {
-            EXPECT_TRUE (parsed.error.isEmpty()) << what << ": " << parsed.error;
-            EXPECT_EQ (parsed.addresses.givenAddresses(), c.given) << what;
-            EXPECT_EQ (parsed.addresses.usesHostAddresses(), c.given.empty()) << what;
-        }
-        else
-        {
-            EXPECT_TRUE (parsed.error.contains (c.errorMentions)) << what << ": " << parsed.error;
-            EXPECT_TRUE (parsed.addresses.usesHostAddresses()) << what;
-        }
-    }
-}
-
 TEST (SweepAddresses, ProviderGivesTheGivenListUnfiltered)
 {
     const SweepAddresses given ({ "127.0.0.1", "127.0.0.2" });

@@ -7,6 +7,8 @@
 #include <juce_core/juce_core.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -69,6 +71,39 @@ namespace testsupport
 
         return lines;
     }
+
+    // Reads the lines appended to the emulator's log since the last call.
+    class LogTail
+    {
+    public:
+        explicit LogTail (const juce::File& file) : stream (file.getFullPathName().toStdString()) {}
+
+        std::vector<testsupport::LogLine> newLines()
+        {
+            std::vector<testsupport::LogLine> lines;
+            std::string line;
+
+            while (std::getline (stream, line))
+            {
+                if (stream.eof())
+                {
+                    partial += line; // an incomplete last line: keep it for the next call
+                    break;
+                }
+
+                auto parsed = testsupport::parseLog (juce::String (partial + line));
+                partial.clear();
+                lines.insert (lines.end(), parsed.begin(), parsed.end());
+            }
+
+            stream.clear();
+            return lines;
+        }
+
+    private:
+        std::ifstream stream;
+        std::string partial;
+    };
 
     class RackEmulator
     {

@@ -1,3 +1,4 @@
+#include "model/RackModel.h"
 #include "support/TestPictures.h"
 #include "support/UiEvents.h"
 #include "ui/widgets/ButtonLit.h"
@@ -19,8 +20,7 @@ namespace
 
 TEST (ButtonLit, DrawsTheFaceOfItsToggleStateAndWhetherItIsHeld)
 {
-    RackModel model;
-    ButtonLit button (model, 4, Param::pad + 2, "Pad Ch3",
+    ButtonLit button (4, Param::pad + 2, "Pad Ch3",
                       TestPictures::solid (onUpColour, 33, 33), TestPictures::solid (offUpColour, 33, 33),
                       TestPictures::solid (onDownColour, 33, 33), TestPictures::solid (offDownColour, 33, 33));
     button.setBounds (0, 0, 33, 33);
@@ -54,8 +54,7 @@ TEST (ButtonLit, DrawsTheFaceOfItsToggleStateAndWhetherItIsHeld)
 
 TEST (ButtonLit, AnEmptyFaceDrawsNothing)
 {
-    RackModel model;
-    ButtonLit button (model, 0, -1, " ", {}, TestPictures::solid (offUpColour, 33, 33), {}, {});
+    ButtonLit button (0, -1, " ", {}, TestPictures::solid (offUpColour, 33, 33), {}, {});
     button.setBounds (0, 0, 33, 33);
     button.setVisible (true);
     EXPECT_TRUE (button.unbound);

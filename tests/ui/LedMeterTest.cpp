@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 using TestPictures::colourNumber;
+using Mode = LedMeter::Mode;
 
 namespace
 {
-    juce::Array<juce::Image> numberedPictures (int count, int size = 17)
+    juce::Array<ScalableImage> numberedPictures (int count, int size = 17)
     {
-        juce::Array<juce::Image> pictures;
+        juce::Array<ScalableImage> pictures;
 
         for (int k = 0; k < count; ++k)
             pictures.add (TestPictures::solid (colourNumber (k), size, size));
@@ -41,7 +42,7 @@ namespace
 
 TEST (LedMeter, SetLevelStoresOnlyChangesUnlessForcedAndZeroesOutOfRange)
 {
-    LedMeter meter (numberedPictures (2), 17, 0);
+    LedMeter meter (numberedPictures (2), 17, Mode::pictureOnBottomEdge);
     EXPECT_EQ (meter.getLevel(), 0);
 
     EXPECT_FALSE (meter.setLevel (0));
@@ -66,7 +67,7 @@ TEST (LedMeter, SetLevelStoresOnlyChangesUnlessForcedAndZeroesOutOfRange)
 
 TEST (LedMeter, ModeZeroStandsThePictureOfTheLevelOnTheBottomEdge)
 {
-    LedMeter meter (numberedPictures (2), 17, 0);
+    LedMeter meter (numberedPictures (2), 17, Mode::pictureOnBottomEdge);
 
     for (int level : { 0, 1 })
     {
@@ -84,7 +85,7 @@ TEST (LedMeter, ModeZeroStandsThePictureOfTheLevelOnTheBottomEdge)
 
 TEST (LedMeter, ModeOneGrowsABarOfOverlappingPicturesUpwards)
 {
-    LedMeter meter (numberedPictures (4), 17, 1);
+    LedMeter meter (numberedPictures (4), 17, Mode::growingBar);
     meter.setLevel (3);
     const auto image = draw (meter, 17, 100);
 
@@ -108,12 +109,12 @@ TEST (LedMeter, ModeOneGrowsABarOfOverlappingPicturesUpwards)
 TEST (LedMeter, ModeTwoLightsOnePlaceOfTheRow)
 {
     // Yellow six times, then off: as the sample-rate row.
-    juce::Array<juce::Image> pictures;
+    juce::Array<ScalableImage> pictures;
     for (int k = 0; k < 6; ++k)
         pictures.add (TestPictures::solid (colourNumber (0)));
     pictures.add (TestPictures::solid (colourNumber (1)));
 
-    LedMeter meter (pictures, 17, 2);
+    LedMeter meter (pictures, 17, Mode::oneLitPlace);
 
     const struct { int level; int litPlace; } cases[] = { { 0, -1 }, { 1, 0 }, { 3, 2 }, { 6, 5 }, { 7, -1 } };
 
@@ -131,7 +132,7 @@ TEST (LedMeter, ModeTwoLightsOnePlaceOfTheRow)
 TEST (LedMeter, ModeThreeDrawsThePictureOfTheLevelButNeverTheLast)
 {
     // XLR red, XLR green, jack, transparent: as the connector picture.
-    LedMeter meter (numberedPictures (4, 20), 17, 3);
+    LedMeter meter (numberedPictures (4, 20), 17, Mode::pictureOfLevel);
 
     const struct { int level; int picture; } cases[] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, -1 }, { 4, -1 }, { 100, -1 } };
 
@@ -145,7 +146,7 @@ TEST (LedMeter, ModeThreeDrawsThePictureOfTheLevelButNeverTheLast)
 TEST (LedMeter, ModeFourShowsSixTwoBitLampsInThreeColumns)
 {
     // Red, green, yellow, off: as the routing matrix.
-    LedMeter meter (numberedPictures (4), 16, 4);
+    LedMeter meter (numberedPictures (4), 16, Mode::twoBitLamps);
     const int red = 0, green = 1, yellow = 2, off = 3;
 
     // Lamp i at column i div 2 (16 px apart), row i mod 2 (21 px apart).

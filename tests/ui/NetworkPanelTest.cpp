@@ -50,6 +50,9 @@ namespace
         emptyDataFolder();
         RackSession::Places places;
         places.discovery = sweepOf (fakes, replyWaitMs);
+        // The panel is tested on its own: the slots' workers stay in their start delay for the whole
+        // test, so the requests the panel makes of them stay to be seen.
+        places.workerStartDelayMs = 10 * 60 * 1000;
         auto session = std::make_unique<RackSession> (std::move (places));
 
         if (beforeStart)
@@ -215,6 +218,36 @@ TEST (NetworkControlPanel, ComponentsSitAtTheirPlacesInTheirColours)
     EXPECT_EQ (p.label ("GUIVersion").getText(),
                "Version: 3.3\nArch: x64 64-bit\nOS: " + juce::SystemStats::getOperatingSystemName() + "\n");
     ASSERT_TRUE (p.waitForList (1));
+}
+
+TEST (NetworkControlPanel, ShowsTheOscStateAndRemembersOscAtStart)
+{
+    FakeDeviceNetwork fakes ({ rack (11, "Stage Left") });
+    auto session = makeSession (fakes, {}, NetworkDiscovery::defaultWaitMs);
+
+    // Another program holds the port: the session runs without OSC, and the dialog says so.
+    juce::DatagramSocket holder;
+    ASSERT_TRUE (holder.bindToPort (0, "127.0.0.1"));
+    OscOptions options;
+    options.port = holder.getBoundPort();
+    EXPECT_TRUE (session->startOsc (options).contains ("is taken"));
+
+    {
+        ::NetworkPanel panel (*session);
+        EXPECT_TRUE (findChild<juce::Label> (panel, "GUIVersion")->getText()
+                         .endsWith ("\nOSC off: port " + juce::String (options.port) + " taken"));
+
+        auto& toggle = *findChild<juce::ToggleButton> (panel, "oscToggle");
+        EXPECT_FALSE (toggle.getToggleState());
+        toggle.triggerClick();
+        runLoopFor (30ms);
+        EXPECT_EQ (session->rememberedOsc(), "9000");
+        toggle.triggerClick();
+        runLoopFor (30ms);
+        EXPECT_EQ (session->rememberedOsc(), "");
+    }
+
+    session.reset();
 }
 
 TEST (NetworkControlPanel, ShowsTheRacksFoundInRowsAndTheDropDownList)

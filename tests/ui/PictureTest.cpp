@@ -1,5 +1,5 @@
-// The embedded pictures: every widget draws them unscaled at fixed places, so their sizes and format
-// are part of the layout, and a few of them carry layout rules of their own.
+// The embedded pictures: every widget draws them at fixed places, so their sizes and format are part
+// of the layout, and a few of them carry layout rules of their own.
 
 #include <BinaryData.h>
 
@@ -66,26 +66,36 @@ namespace
     }
 }
 
-TEST (Pictures, EveryPictureIsEmbeddedAtItsSizeAsEightBitRgba)
+TEST (Pictures, EveryPictureIsEmbeddedAtItsSizeAsEightBitRgbaInBothForms)
 {
+    // NAME.png at its size and NAME@2x.png at twice the size (embedded as NAME2x_png).
+    const auto doubledName = [] (const char* name)
+    {
+        return juce::String (name).upToLastOccurrenceOf ("_png", false, false).toStdString() + "2x_png";
+    };
+
     std::set<std::string> expected;
     for (const auto& picture : pictureSizes)
     {
-        SCOPED_TRACE (picture.name);
-        expected.insert (picture.name);
+        for (const int scale : { 1, 2 })
+        {
+            const auto name = scale == 1 ? std::string (picture.name) : doubledName (picture.name);
+            SCOPED_TRACE (name);
+            expected.insert (name);
 
-        int size = 0;
-        const auto* data = reinterpret_cast<const juce::uint8*> (BinaryData::getNamedResource (picture.name, size));
-        ASSERT_NE (data, nullptr);
-        ASSERT_GT (size, 26);
+            int size = 0;
+            const auto* data = reinterpret_cast<const juce::uint8*> (BinaryData::getNamedResource (name.c_str(), size));
+            ASSERT_NE (data, nullptr);
+            ASSERT_GT (size, 26);
 
-        // The PNG header chunk: width and height (big-endian), bit depth and colour type (6 = RGBA).
-        const auto bigEndian = [data] (int at) { return (int) juce::ByteOrder::bigEndianInt (data + at); };
-        EXPECT_EQ (std::string (reinterpret_cast<const char*> (data + 12), 4), "IHDR");
-        EXPECT_EQ (bigEndian (16), picture.width);
-        EXPECT_EQ (bigEndian (20), picture.height);
-        EXPECT_EQ (data[24], 8);
-        EXPECT_EQ (data[25], 6);
+            // The PNG header chunk: width and height (big-endian), bit depth and colour type (6 = RGBA).
+            const auto bigEndian = [data] (int at) { return (int) juce::ByteOrder::bigEndianInt (data + at); };
+            EXPECT_EQ (std::string (reinterpret_cast<const char*> (data + 12), 4), "IHDR");
+            EXPECT_EQ (bigEndian (16), scale * picture.width);
+            EXPECT_EQ (bigEndian (20), scale * picture.height);
+            EXPECT_EQ (data[24], 8);
+            EXPECT_EQ (data[25], 6);
+        }
     }
 
     // Nothing else is embedded: a stray or misnamed picture would show up here.
@@ -95,7 +105,7 @@ TEST (Pictures, EveryPictureIsEmbeddedAtItsSizeAsEightBitRgba)
 
 TEST (Pictures, TheBlankPicturesAreFullyTransparent)
 {
-    for (const auto* name : { "Disconnect_png", "KB_Blank_png" })
+    for (const auto* name : { "Disconnect_png", "KB_Blank_png", "Disconnect2x_png", "KB_Blank2x_png" })
     {
         const auto image = loadPicture (name);
         ASSERT_TRUE (image.isValid()) << name;

@@ -1,5 +1,6 @@
 #include "ui/SetupPanel.h"
 
+#include "model/FieldText.h"
 #include "setup/Settings.h"
 #include "support/ComponentSearch.h"
 #include "support/ModelSteps.h"
@@ -220,12 +221,14 @@ TEST_F (SetupPanelTest, NameAndNotesTextIsValidated)
 {
     struct Case
     {
-        const char* text;
+        std::string text;
         bool accepted;
     };
 
     const Case cases[] = {
         { "Kick In", true },
+        { std::string (FieldText::longestBytes, 'x'), true },   // what the files keep, and no more
+        { std::string (FieldText::longestBytes + 1, 'x'), false },
         { "", true },
         { "abcXYZ 0189 -_/.*()", true },
         { "Rack 8 mic", true },
@@ -248,7 +251,7 @@ TEST_F (SetupPanelTest, NameAndNotesTextIsValidated)
     {
         for (const bool notes : { false, true })
         {
-            const auto text = juce::String::fromUTF8 (c.text);
+            const auto text = juce::String::fromUTF8 (c.text.data(), (int) c.text.size());
             SCOPED_TRACE ((notes ? "notes: " : "name: ") + text.quoted());
             presenter.messageBoxes.clear();
             auto& field = notes ? notesField (3) : nameField (3);
@@ -631,4 +634,30 @@ TEST (SetupPanelOnDisplay, TheSetupDialogReturnsAtOnceAndLeavesThePanelAlive)
     panel.reset();
     EXPECT_EQ (dialog, nullptr);
     runLoopFor (50ms);
+}
+
+TEST_F (SetupPanelTest, TheScaleChosenInTheSetupDialogIsShownAtOnceAndRemembered)
+{
+    // The test process's windows go back to 100 % however the test ends.
+    struct RestoreScale { ~RestoreScale() { juce::Desktop::getInstance().setGlobalScaleFactor (1.0f); } } restore;
+
+    const auto chooser = [this] { return findChild<juce::ComboBox> (panel->getNetworkPanel(), "Scale"); };
+    ASSERT_NE (chooser(), nullptr);
+    EXPECT_EQ (chooser()->getText(), "Desktop");
+
+    chooser()->setText ("150 %", juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.5f);
+    EXPECT_EQ (settingsFile()->getValue ("Scale"), "150") << "saved at once, not only at the end";
+
+    // The next start shows the remembered choice.
+    panel.reset();
+    session.reset();
+    session = std::make_unique<RackSession> (placesWithoutRacks());
+    panel = std::make_unique<SetupPanel> (&owner, *session);
+    EXPECT_EQ (chooser()->getText(), "150 %");
+
+    // Following the desktop again: its factor, 1 on this headless display.
+    chooser()->setText ("Desktop", juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.0f);
+    EXPECT_EQ (settingsFile()->getValue ("Scale"), "auto");
 }

@@ -274,6 +274,7 @@ class Session:
         self.env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
         self.env["HOME"] = str(self.home)
         self.origin = (0, 0)
+        self.scale = 1          # the window's scale: points inside it are given at 100 %
         self.references = {}
 
     # --- processes ----------------------------------------------------------------------------
@@ -297,12 +298,12 @@ class Session:
     def run(self, args):
         return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=30)
 
-    def start_display(self):
+    def start_display(self, screen="1600x900"):
         for _ in range(20):
             display = f":{random.randint(600, 999)}"
             if Path(f"/tmp/.X{display[1:]}-lock").exists():
                 continue
-            xvfb = self.start(["Xvfb", display, "-screen", "0", "1600x900x24", "-noreset", "-nolisten", "tcp"],
+            xvfb = self.start(["Xvfb", display, "-screen", "0", f"{screen}x24", "-noreset", "-nolisten", "tcp"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.env["DISPLAY"] = display
             try:
@@ -334,19 +335,21 @@ class Session:
         if line != "ready":
             raise Failure(f"rack emulator did not start: {line!r}")
 
-    def start_app(self, sweep_from=None):
+    def start_app(self, sweep_from=None, options=(), scale=1, size=(1185, 338)):
+        """Starts the application and waits for its window, which must measure `size` at `scale`."""
         with open(self.work / "app.log", "ab") as log:
-            self.app_process = self.start([self.app, "--sweep", sweep_from or SWEEP_FROM], stdout=log, stderr=log)
+            self.app_process = self.start([self.app, "--sweep", sweep_from or SWEEP_FROM, *options],
+                                          stdout=log, stderr=log)
         window = wait_until("the main window", lambda: self.find_window(f"^{APP_TITLE}$"), timeout=20)
         x, y, w, h = self.geometry(window)
-        if (w, h) != (1185, 338):
-            raise Failure(f"main window is {w} x {h}")
-        self.origin = (x, y)
+        if (w, h) != size:
+            raise Failure(f"main window is {w} x {h}, expected {size[0]} x {size[1]}")
+        self.origin, self.scale = (x, y), scale
 
     def close_app_through_window_manager(self, within=3.0):
         """The window manager's close request (evilwm: Control+Alt+Escape on the current window). The
         application must end with exit code 0 within the given seconds of the request."""
-        self.move(self.origin[0] + 600, self.origin[1] + 150)
+        self.move(*self.on_screen((600, 150)))
         if self.app_process.poll() is not None:
             raise Failure(f"the application ended on its own (code {self.app_process.returncode})")
         self.xdotool("key", "ctrl+alt+Escape")
@@ -392,12 +395,16 @@ class Session:
     def click_at(self, x, y):
         self.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
 
+    def on_screen(self, point):
+        """Where a point of the main window (given at 100 %) lies on the screen."""
+        return (self.origin[0] + round(point[0] * self.scale), self.origin[1] + round(point[1] * self.scale))
+
     def click(self, point):
         """A click at a point of the main window."""
-        self.click_at(self.origin[0] + point[0], self.origin[1] + point[1])
+        self.click_at(*self.on_screen(point))
 
     def drag_up(self, point, pixels):
-        x, y = self.origin[0] + point[0], self.origin[1] + point[1]
+        x, y = self.on_screen(point)
         self.xdotool("mousemove", "--sync", str(x), str(y), "mousedown", "1",
                      "mousemove", "--sync", str(x), str(y - pixels), "mouseup", "1")
 
@@ -450,7 +457,7 @@ class Session:
 
         def selected():
             # Above the link lamp, left of the name.
-            r, g, b = self.capture().rgb(self.origin[0] + x + 10, self.origin[1] + y + 4)
+            r, g, b = self.capture().rgb(*self.on_screen((x + 10, y + 4)))
             return b > 0x60 and b > r + 0x30
 
         wait_until(f"rack button {n + 1} selected", selected, timeout=5)

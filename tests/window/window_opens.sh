@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Starts the application in a real window under Xvfb and checks its title, its client size and that
-# the front-panel background is drawn. Exit 77 (skipped) where Xvfb is not installed.
+# Starts the application in a real window under Xvfb, with a file argument and an option it does not
+# know (as a desktop launcher might pass them), and checks its title, its client size, that the
+# front-panel background is drawn, and that the two arguments were named on one line of stderr.
+# Exit 77 (skipped) where Xvfb is not installed.
 set -u
 app="$1"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwininfo >/dev/null || exit 77
@@ -21,7 +23,7 @@ export DISPLAY="$display" HOME="$work"
 
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-"$app" --sweep 127.0.0.1 >"$work/app.log" 2>&1 &
+"$app" /tmp/show.bin --sweep 127.0.0.1 --frobnicate >"$work/app.log" 2>"$work/app.err" &
 app_pid=$!
 
 window=""
@@ -30,7 +32,11 @@ for _ in $(seq 300); do
   [ -n "$window" ] && break
   sleep 0.1
 done
-[ -n "$window" ] || { echo "no window titled 'Tarn 2260 ZAR'"; cat "$work/app.log"; exit 1; }
+[ -n "$window" ] || { echo "no window titled 'Tarn 2260 ZAR'"; cat "$work/app.log" "$work/app.err"; exit 1; }
+
+ignored="$(grep -c 'ignoring' "$work/app.err")"
+grep -q '"/tmp/show.bin" "--frobnicate"' "$work/app.err" && [ "$ignored" = 1 ] \
+  || { echo "stderr should name the ignored arguments on one line:"; cat "$work/app.err"; exit 1; }
 
 info="$(xwininfo -id "$window")"
 width="$(awk '/Width:/ {print $2}' <<<"$info")"
@@ -45,4 +51,4 @@ done
 case "$pixel" in
   *"#313235"*|"") echo "background not drawn: $pixel"; exit 1 ;;
 esac
-echo "window ${width}x${height}, background pixel: $pixel"
+echo "window ${width}x${height}, background pixel: $pixel; $(cat "$work/app.err")"

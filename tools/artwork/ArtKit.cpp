@@ -76,16 +76,23 @@ namespace ArtKit
         if (area.isEmpty())
             return;
 
-        juce::Image mask (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
+        // The mask is drawn and blurred in device pixels, so that a picture drawn at 2x gets a shadow
+        // with twice the detail rather than a 1x shadow stretched.
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        juce::Image mask (juce::Image::SingleChannel, juce::roundToInt ((float) area.getWidth() * scale),
+                          juce::roundToInt ((float) area.getHeight() * scale), true);
         {
             juce::Graphics maskGraphics (mask);
             maskGraphics.setColour (juce::Colours::white);
             maskGraphics.fillPath (path, juce::AffineTransform::translation (offset.x - (float) area.getX(),
-                                                                             offset.y - (float) area.getY()));
+                                                                             offset.y - (float) area.getY())
+                                             .scaled (scale));
         }
 
         g.setColour (colour);
-        g.drawImageAt (blurred (mask, radius), area.getX(), area.getY(), true);
+        g.drawImageTransformed (blurred (mask, radius * scale),
+                                juce::AffineTransform::scale (1.0f / scale).translated ((float) area.getX(), (float) area.getY()),
+                                true);
     }
 
     juce::Path circle (juce::Point<float> centre, float radius)

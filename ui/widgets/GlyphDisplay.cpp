@@ -10,26 +10,28 @@ GlyphDisplay::GlyphDisplay (const juce::String& name, const juce::String& initia
     setBufferedToImage (true);
 }
 
-bool GlyphDisplay::formatGain (double value, int scale, char* out)
+int GlyphDisplay::gainOf (double value, int scale)
 {
-    double gain;
-
     switch (scale)
     {
-        case lineScale: gain = -20.0 + std::trunc (40.0 * value); break;
-        case diScale:   gain = 30.0 + std::trunc (30.0 * value); break;
+        case lineScale: return -20 + (int) std::trunc (40.0 * value);
+        case diScale:   return 30 + (int) std::trunc (30.0 * value);
         // Rounded, not truncated: 50 times a value that lies exactly on a step can fall just short of
         // the whole number (step 29 gives 28.999...).
-        default:        gain = 20.0 + std::round (50.0 * value); break;
+        default:        return 20 + (int) std::round (50.0 * value);
     }
+}
 
-    const auto magnitude = (int) std::abs (gain);
+bool GlyphDisplay::formatGain (double value, int scale, char* out)
+{
+    const auto gain = gainOf (value, scale);
+    const auto magnitude = std::abs (gain);
     out[0] = (char) ('0' + (magnitude / 10) % 10);
     out[1] = (char) ('0' + magnitude % 10);
     out[2] = 0;
 
     displayValue = value;
-    nonNegative = gain > -0.000001;
+    nonNegative = gain >= 0;
     return nonNegative;
 }
 
@@ -68,9 +70,8 @@ void GlyphDisplay::drawCell (juce::Graphics& g, int cell, int position) const
     const auto row = cell / 16;
 
     // The 21 x 29 inside of a cell is stretched over the whole 22 x 30 glyph.
-    g.drawImage (glyphSheet,
-                 originX + glyphPitch * position, originY, glyphWidth, glyphHeight,
-                 glyphWidth * column + 1, glyphHeight * row + 1, glyphWidth - 1, glyphHeight - 1);
+    glyphSheet.drawPart (g, { originX + glyphPitch * position, originY, glyphWidth, glyphHeight },
+                         { glyphWidth * column + 1, glyphHeight * row + 1, glyphWidth - 1, glyphHeight - 1 });
 }
 
 void GlyphDisplay::paint (juce::Graphics& g)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/ScalableImage.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
@@ -27,10 +29,12 @@ public:
 
     GlyphDisplay (const juce::String& name, const juce::String& initialText);
 
-    // Turns a normalised knob value (0..1) into the two digits of the gain it stands for: mic
-    // 20 + round (50 v), line -20 + trunc (40 v), DI 30 + trunc (30 v). Writes the two ASCII digits of
-    // the magnitude and a terminating zero to out, keeps the value in displayValue and the sign in
-    // nonNegative, and returns nonNegative.
+    // The gain in dB that a normalised knob value (0..1) stands for: mic 20 + round (50 v),
+    // line -20 + trunc (40 v), DI 30 + trunc (30 v).
+    static int gainOf (double value, int scale);
+
+    // Writes the two ASCII digits of gainOf's magnitude and a terminating zero to out, keeps the value
+    // in displayValue and the sign in nonNegative, and returns nonNegative.
     bool formatGain (double value, int scale, char* out);
 
     // formatGain, then shows the digits and sign; repaints only when what is shown changes.
@@ -39,7 +43,7 @@ public:
     // The glyph-sheet cell of a character, or none for a character that falls below the sheet.
     static std::optional<int> cellOf (juce::juce_wchar character);
 
-    void setGlyphSheet (juce::Image sheet) { glyphSheet = std::move (sheet); }
+    void setGlyphSheet (ScalableImage sheet) { glyphSheet = std::move (sheet); }
 
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override {}
@@ -54,7 +58,7 @@ public:
 private:
     void drawCell (juce::Graphics&, int cell, int position) const;
 
-    juce::Image glyphSheet;
+    ScalableImage glyphSheet;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlyphDisplay)
 };

@@ -16,6 +16,20 @@ Knob::~Knob()
 
 bool Knob::renderImage()
 {
+    if (! compose())
+        return false;
+
+    repaint();
+    return true;
+}
+
+void Knob::valueChanged()
+{
+    renderImage();
+}
+
+bool Knob::compose()
+{
     const auto proportion = valueToProportionOfLength (getValue());
 
     if (proportion == lastProportion && ! needsRender)
@@ -24,39 +38,50 @@ bool Knob::renderImage()
     needsRender = false;
     lastProportion = proportion;
 
-    cacheImage = juce::Image (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true);
+    const auto scale = composedScale;
+    cacheImage = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
+                              juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), true);
     const float angle = startAngle + (endAngle - startAngle) * (float) proportion;
 
     juce::Graphics g (cacheImage);
+    g.addTransform (juce::AffineTransform::scale (scale));
 
-    const auto drawAt = [&g] (const juce::Image& layer) {
-        if (layer.isValid())
-            g.drawImageAt (layer, 0, 0);
-    };
-
-    const auto drawTurned = [&g, angle] (const juce::Image& layer, float pivotX, float pivotY) {
-        if (layer.isValid())
-            g.drawImageTransformed (layer, juce::AffineTransform::rotation (angle, pivotX, pivotY));
+    const auto drawTurned = [&g, angle] (const ScalableImage& layer, float pivotX, float pivotY) {
+        layer.drawTransformed (g, juce::AffineTransform::rotation (angle, pivotX, pivotY));
     };
 
     const auto& shadow = layers.pointerShadow;
     const auto& pointer = layers.pointer;
 
-    drawAt (layers.base);
+    layers.base.drawAt (g, 0, 0);
     // The shadow turns about a point 6 px right of and 5 px below its own centre: it falls away from
     // the light in the upper left.
     drawTurned (shadow, (float) shadow.getWidth() / 2.0f + 6.0f, (float) shadow.getHeight() / 2.0f + 5.0f);
-    drawAt (layers.cap);
+    layers.cap.drawAt (g, 0, 0);
     drawTurned (pointer, (float) pointer.getWidth() / 2.0f, (float) pointer.getHeight() / 2.0f);
-
-    repaint();
     return true;
 }
 
 void Knob::paint (juce::Graphics& g)
 {
-    if (cacheImage.isValid())
-        g.drawImage (cacheImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    const auto scale = ScalableImage::deviceScaleOf (g);
+
+    if (scale != composedScale)
+    {
+        composedScale = scale;
+        needsRender = true;
+    }
+
+    compose();
+    g.drawImage (cacheImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+}
+
+juce::Path Knob::getFocusOutline() const
+{
+    juce::Path circle;
+    const auto bounds = getLocalBounds().toFloat();
+    circle.addEllipse (bounds.withSizeKeepingCentre (bounds.getWidth() - 6.0f, bounds.getHeight() - 6.0f));
+    return circle;
 }
 
 bool Knob::hitTest (int x, int y)

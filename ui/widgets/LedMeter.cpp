@@ -1,6 +1,8 @@
 #include "ui/widgets/LedMeter.h"
 
-LedMeter::LedMeter (juce::Array<juce::Image> imageList, int spacingInPixels, int layout)
+#include "ui/widgets/Accessibility.h"
+
+LedMeter::LedMeter (juce::Array<ScalableImage> imageList, int spacingInPixels, Mode layout)
     : images (std::move (imageList)), mode (layout), spacing (spacingInPixels)
 {
 }
@@ -12,15 +14,20 @@ bool LedMeter::setLevel (int newLevel, bool force)
     if (! force && stored == level)
         return false;
 
+    const bool changed = stored != level;
     level = stored;
     repaint();
+
+    if (changed)
+        Accessibility::announceValueChange (*this);
+
     return true;
 }
 
 void LedMeter::drawImage (juce::Graphics& g, int index, int x, int y) const
 {
-    if (juce::isPositiveAndBelow (index, images.size()) && images.getReference (index).isValid())
-        g.drawImageAt (images.getReference (index), x, y);
+    if (juce::isPositiveAndBelow (index, images.size()))
+        images.getReference (index).drawAt (g, x, y);
 }
 
 void LedMeter::paint (juce::Graphics& g)
@@ -30,12 +37,12 @@ void LedMeter::paint (juce::Graphics& g)
 
     switch (mode)
     {
-        case 0:
+        case Mode::pictureOnBottomEdge:
             if (juce::isPositiveAndBelow (level, count))
                 drawImage (g, level, 0, height - images.getReference (level).getHeight());
             break;
 
-        case 1:
+        case Mode::growingBar:
             for (int k = 0; k < level && k < count; ++k)
             {
                 const auto imageHeight = images.getReference (k).getHeight();
@@ -43,21 +50,18 @@ void LedMeter::paint (juce::Graphics& g)
             }
             break;
 
-        case 2:
+        case Mode::oneLitPlace:
             for (int k = 0; k <= count - 2; ++k)
                 drawImage (g, level == k + 1 ? k : count - 1, k * spacing, 0);
             break;
 
-        case 3:
+        case Mode::pictureOfLevel:
             if (level <= count - 2)
                 drawImage (g, level, 0, 0);
             break;
 
-        case 4:
+        case Mode::twoBitLamps:
             paintLamps (g);
-            break;
-
-        default:
             break;
     }
 }
@@ -77,4 +81,14 @@ void LedMeter::paintLamps (juce::Graphics& g) const
         const auto picture = lamp < 4 ? fourStatePicture[state] : twoStatePicture[state];
         drawImage (g, picture, (lamp / 2) * spacing, (lamp % 2) * 21);
     }
+}
+
+std::unique_ptr<juce::AccessibilityHandler> LedMeter::createAccessibilityHandler()
+{
+    auto value = std::make_unique<Accessibility::ReadOnlyValue> ([this] {
+        return describeValue ? describeValue (level) : juce::String (level);
+    });
+
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::staticText, juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::move (value) });
 }

@@ -6,27 +6,42 @@ namespace Pictures
 {
     namespace
     {
-        juce::Image cached (const char* data, int size)
+        // The embedded file of that name, decoded once by the image cache; an invalid image when no
+        // such file is embedded.
+        juce::Image embedded (const juce::String& fileName)
         {
-            return juce::ImageCache::getFromMemory (data, size);
+            for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+            {
+                if (fileName == BinaryData::originalFilenames[i])
+                {
+                    int size = 0;
+                    const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
+                    return juce::ImageCache::getFromMemory (data, size);
+                }
+            }
+
+            return {};
+        }
+
+        ScalableImage picture (const juce::String& name)
+        {
+            return { embedded (name + ".png"), embedded (name + "@2x.png") };
         }
 
         struct FacePictures
         {
-            juce::Image up, down;
+            ScalableImage up, down;
         };
 
-        FacePictures faceOf (const char* up, int upSize, const char* down, int downSize)
+        FacePictures faceOf (const juce::String& name)
         {
-            return { cached (up, upSize), cached (down, downSize) };
+            return { picture (name + "_up"), picture (name + "_down") };
         }
     }
 
     Faces faces (FaceSet set)
     {
-        using namespace BinaryData;
-        const auto grey = faceOf (Button_grey_up_png, Button_grey_up_pngSize,
-                                  Button_grey_down_png, Button_grey_down_pngSize);
+        const auto grey = faceOf ("Button_grey");
 
         // A coloured set is lit in its colour and grey when off.
         const auto lit = [&grey] (const FacePictures& colour)
@@ -42,25 +57,13 @@ namespace Pictures
 
         switch (set)
         {
-            case FaceSet::red:
-                return lit (faceOf (Button_red_up_png, Button_red_up_pngSize,
-                                    Button_red_down_png, Button_red_down_pngSize));
-            case FaceSet::green:
-                return lit (faceOf (Button_green_up_png, Button_green_up_pngSize,
-                                    Button_green_down_png, Button_green_down_pngSize));
-            case FaceSet::yellow:
-                return lit (faceOf (Button_yellow_up_png, Button_yellow_up_pngSize,
-                                    Button_yellow_down_png, Button_yellow_down_pngSize));
-            case FaceSet::blue:
-                return lit (faceOf (Button_blue_up_png, Button_blue_up_pngSize,
-                                    Button_blue_down_png, Button_blue_down_pngSize));
-            case FaceSet::power:
-                return unlit (faceOf (Button_PowerOn_up_png, Button_PowerOn_up_pngSize,
-                                      Button_PowerOn_down_png, Button_PowerOn_down_pngSize));
-            case FaceSet::headphone:
-                return unlit (faceOf (HP_up_png, HP_up_pngSize, HP_down_png, HP_down_pngSize));
-            case FaceSet::grey:
-                break;
+            case FaceSet::red:       return lit (faceOf ("Button_red"));
+            case FaceSet::green:     return lit (faceOf ("Button_green"));
+            case FaceSet::yellow:    return lit (faceOf ("Button_yellow"));
+            case FaceSet::blue:      return lit (faceOf ("Button_blue"));
+            case FaceSet::power:     return unlit (faceOf ("Button_PowerOn"));
+            case FaceSet::headphone: return unlit (faceOf ("HP"));
+            case FaceSet::grey:      break;
         }
 
         return unlit (grey);
@@ -68,24 +71,22 @@ namespace Pictures
 
     KnobLayers knobLayers()
     {
-        using namespace BinaryData;
-        return { cached (Trad_Base_png, Trad_Base_pngSize),
-                 cached (Trad_Main_png, Trad_Main_pngSize),
-                 cached (Trad_Pointer_png, Trad_Pointer_pngSize),
-                 cached (Trad_shadow_png, Trad_shadow_pngSize) };
+        return { picture ("Trad_Base"), picture ("Trad_Main"), picture ("Trad_Pointer"), picture ("Trad_shadow") };
     }
 
-    juce::Image ledRed()        { return cached (BinaryData::Button_LED_red_png, BinaryData::Button_LED_red_pngSize); }
-    juce::Image ledGreen()      { return cached (BinaryData::Button_LED_green_png, BinaryData::Button_LED_green_pngSize); }
-    juce::Image ledYellow()     { return cached (BinaryData::Button_LED_yellow_png, BinaryData::Button_LED_yellow_pngSize); }
-    juce::Image ledBlue()       { return cached (BinaryData::Button_LED_blue_png, BinaryData::Button_LED_blue_pngSize); }
-    juce::Image ledOff()        { return cached (BinaryData::Button_LED_off_png, BinaryData::Button_LED_off_pngSize); }
-    juce::Image linkConnected()   { return cached (BinaryData::Link_connected_png, BinaryData::Link_connected_pngSize); }
-    juce::Image linkConnecting()  { return cached (BinaryData::Link_connecting_png, BinaryData::Link_connecting_pngSize); }
-    juce::Image linkUnreachable() { return cached (BinaryData::Link_unreachable_png, BinaryData::Link_unreachable_pngSize); }
-    juce::Image xlrRedCable()   { return cached (BinaryData::XLRred_png, BinaryData::XLRred_pngSize); }
-    juce::Image xlrGreenCable() { return cached (BinaryData::XLR_png, BinaryData::XLR_pngSize); }
-    juce::Image jack()          { return cached (BinaryData::Jack_png, BinaryData::Jack_pngSize); }
-    juce::Image disconnected()  { return cached (BinaryData::Disconnect_png, BinaryData::Disconnect_pngSize); }
-    juce::Image glyphSheet()    { return cached (BinaryData::ZARfont_png, BinaryData::ZARfont_pngSize); }
+    ScalableImage ledRed()          { return picture ("Button_LED_red"); }
+    ScalableImage ledGreen()        { return picture ("Button_LED_green"); }
+    ScalableImage ledYellow()       { return picture ("Button_LED_yellow"); }
+    ScalableImage ledBlue()         { return picture ("Button_LED_blue"); }
+    ScalableImage ledOff()          { return picture ("Button_LED_off"); }
+    ScalableImage linkConnected()   { return picture ("Link_connected"); }
+    ScalableImage linkConnecting()  { return picture ("Link_connecting"); }
+    ScalableImage linkUnreachable() { return picture ("Link_unreachable"); }
+    ScalableImage xlrRedCable()     { return picture ("XLRred"); }
+    ScalableImage xlrGreenCable()   { return picture ("XLR"); }
+    ScalableImage jack()            { return picture ("Jack"); }
+    ScalableImage disconnected()    { return picture ("Disconnect"); }
+    ScalableImage glyphSheet()      { return picture ("ZARfont"); }
+    ScalableImage frontPanel()      { return picture ("ZAR"); }
+    ScalableImage applicationIcon() { return picture ("TarnIcon"); }
 }

@@ -1,15 +1,16 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "ui/widgets/ScalableImage.h"
 
-// The embedded pictures the widgets draw from. Each comes from the framework's image cache, which
-// decodes it once and shares it by handle among every widget that uses it.
+// The embedded pictures the widgets draw from, each in its 1x and 2x form (NAME.png and NAME@2x.png,
+// drawn by the artwork tool). Each form comes from the framework's image cache, which decodes it once
+// and shares it by handle among every widget that uses it.
 namespace Pictures
 {
     // The four faces of a lit button: toggle on or off, mouse up or down.
     struct Faces
     {
-        juce::Image onUp, onDown, offUp, offDown;
+        ScalableImage onUp, onDown, offUp, offDown;
     };
 
     // The seven face sets, in this order.
@@ -29,29 +30,35 @@ namespace Pictures
     // The knob's four layers, bottom to top as they are composed: base, pointer shadow, cap, pointer.
     struct KnobLayers
     {
-        juce::Image base, cap, pointer, pointerShadow;
+        ScalableImage base, cap, pointer, pointerShadow;
     };
 
     KnobLayers knobLayers();
 
     // The 17 x 17 LEDs.
-    juce::Image ledRed();
-    juce::Image ledGreen();
-    juce::Image ledYellow();
-    juce::Image ledBlue();
-    juce::Image ledOff();
+    ScalableImage ledRed();
+    ScalableImage ledGreen();
+    ScalableImage ledYellow();
+    ScalableImage ledBlue();
+    ScalableImage ledOff();
 
     // The 11 x 11 link lamps of the rack buttons.
-    juce::Image linkConnected();
-    juce::Image linkConnecting();
-    juce::Image linkUnreachable();
+    ScalableImage linkConnected();
+    ScalableImage linkConnecting();
+    ScalableImage linkUnreachable();
 
     // The 60 x 86 front connectors and the transparent picture that stands for none.
-    juce::Image xlrRedCable();
-    juce::Image xlrGreenCable();
-    juce::Image jack();
-    juce::Image disconnected();
+    ScalableImage xlrRedCable();
+    ScalableImage xlrGreenCable();
+    ScalableImage jack();
+    ScalableImage disconnected();
 
     // The 352 x 120 seven-segment glyph sheet of the gain readouts.
-    juce::Image glyphSheet();
+    ScalableImage glyphSheet();
+
+    // The 1184 x 217 front-panel background behind the channel strips and the master section.
+    ScalableImage frontPanel();
+
+    // The application's icon, 256 x 256.
+    ScalableImage applicationIcon();
 }

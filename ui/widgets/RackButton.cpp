@@ -20,10 +20,12 @@ namespace
 
 RackButton::RackButton()
     // Level = LinkState: none (no picture), connecting, connected, not reachable.
-    : lamp ({ juce::Image(), Pictures::linkConnecting(), Pictures::linkConnected(), Pictures::linkUnreachable(),
-              juce::Image() },
-            0, 3)
+    : lamp ({ ScalableImage(), Pictures::linkConnecting(), Pictures::linkConnected(), Pictures::linkUnreachable(),
+              ScalableImage() },
+            0, LedMeter::Mode::pictureOfLevel)
 {
+    lamp.setTitle ("link");
+    lamp.describeValue = [] (int level) { return juce::String (linkDescription ((LinkState) level)); };
     lamp.setInterceptsMouseClicks (false, false);
     lamp.setBounds (6, 8, 11, 11);
     addAndMakeVisible (lamp);

@@ -1,0 +1,123 @@
+#include "automation/OscOptions.h"
+
+#include "automation/CommandLineOptions.h"
+#include "discovery/DiscoveryProtocol.h"
+
+namespace
+{
+    std::uint32_t numberOf (const IPv4Bytes& bytes)
+    {
+        return ((std::uint32_t) bytes[0] << 24) | ((std::uint32_t) bytes[1] << 16) | ((std::uint32_t) bytes[2] << 8) | bytes[3];
+    }
+
+    std::uint32_t maskOf (int prefixLength)
+    {
+        return prefixLength == 0 ? 0u : ~0u << (32 - prefixLength);
+    }
+
+    bool contains (const OscOptions::Network& network, std::uint32_t address)
+    {
+        return (address & maskOf (network.prefixLength)) == (network.base & maskOf (network.prefixLength));
+    }
+
+    const OscOptions::Network loopback { 0x7F000000u, 8 };
+
+    juce::String oscError (const char* option, const juce::String& problem)
+    {
+        return juce::String (option) + ": " + problem + " (" + OscOptions::usage + ", for example --osc 9000)";
+    }
+
+    // A whole decimal number in 1..65535, or 0.
+    int portOf (const juce::String& text)
+    {
+        if (text.isEmpty() || text.length() > 5 || ! text.containsOnly ("0123456789"))
+            return 0;
+
+        const int port = text.getIntValue();
+        return port <= 65535 ? port : 0;
+    }
+}
+
+bool OscOptions::allows (const juce::String& sender) const
+{
+    const auto parsed = parseAddress (sender);
+
+    if (! parsed)
+        return false;
+
+    const auto address = numberOf (*parsed);
+
+    if (contains (loopback, address))
+        return true;
+
+    for (const auto& network : allowed)
+        if (contains (network, address))
+            return true;
+
+    return false;
+}
+
+OscOptions::Parsed OscOptions::fromTexts (const juce::String& endpoint, const juce::String& allowList)
+{
+    OscOptions options;
+
+    if (endpoint.isNotEmpty())
+    {
+        const bool hasAddress = endpoint.contains (":");
+        const auto portText = hasAddress ? endpoint.fromLastOccurrenceOf (":", false, false) : endpoint;
+        options.port = portOf (portText.trim());
+
+        if (options.port == 0)
+            return { {}, oscError ("--osc", "\"" + portText + "\" is not a port number 1..65535") };
+
+        if (hasAddress)
+        {
+            const auto addressText = endpoint.upToLastOccurrenceOf (":", false, false).trim();
+            const auto address = parseAddress (addressText);
+
+            if (! address)
+                return { {}, oscError ("--osc", "\"" + addressText + "\" is not an IPv4 address") };
+
+            options.address = formatAddress (*address);
+        }
+    }
+
+    for (const auto& entry : juce::StringArray::fromTokens (allowList, ",", {}))
+    {
+        const auto text = entry.trim();
+        const auto address = parseAddress (text.upToFirstOccurrenceOf ("/", false, false));
+        const auto lengthText = text.contains ("/") ? text.fromFirstOccurrenceOf ("/", false, false) : juce::String ("32");
+        const int length = lengthText.containsOnly ("0123456789") && lengthText.length() <= 2 ? lengthText.getIntValue() : -1;
+
+        if (! address || lengthText.isEmpty() || length < 0 || length > 32)
+            return { {}, oscError ("--osc-allow", "\"" + text + "\" is not an IPv4 network such as 192.168.1.0/24") };
+
+        options.allowed.push_back ({ numberOf (*address), length });
+    }
+
+    return { options, {} };
+}
+
+OscOptions::Parsed OscOptions::fromArguments (juce::StringArray& arguments)
+{
+    bool endpointTwice = false, allowTwice = false;
+    const auto endpoint = CommandLineOptions::takeLast (arguments, "--osc", endpointTwice);
+    const auto allowList = CommandLineOptions::takeLast (arguments, "--osc-allow", allowTwice);
+
+    if (endpointTwice)
+        return { {}, oscError ("--osc", "given more than once") };
+
+    if (allowTwice)
+        return { {}, oscError ("--osc-allow", "given more than once") };
+
+    if (endpoint && endpoint->trim().isEmpty())
+        return { {}, oscError ("--osc", "a port must follow") };
+
+    if (allowList && allowList->trim().isEmpty())
+        return { {}, oscError ("--osc-allow", "a list of networks must follow") };
+
+    if (allowList && ! endpoint)
+        return { {}, oscError ("--osc-allow", "needs --osc") };
+
+    return fromTexts (endpoint.value_or (juce::String()), allowList.value_or (juce::String()));
+}

@@ -1,0 +1,51 @@
+// The settings loader on any bytes: the check decides which files reach the framework's reader, and
+// every file it lets through is read by the framework, completely and without harm, in the
+// application's own way (Settings::setUp and read on a real file).
+
+#include "setup/Settings.h"
+#include "setup/SettingsFileCheck.h"
+
+#include "Require.h"
+
+namespace
+{
+    // A folder of this process, in memory where the system has such a place, so that a file costs no
+    // disk write; removed when the run ends.
+    struct DataFolder
+    {
+        DataFolder() { folder.createDirectory(); }
+        ~DataFolder() { folder.deleteRecursively(); }
+
+        const juce::File folder = (juce::File ("/dev/shm").isDirectory() ? juce::File ("/dev/shm")
+                                                                          : juce::File::getSpecialLocation (juce::File::tempDirectory))
+                                      .getNonexistentChildFile ("tarn-settings-fuzz", {}, false);
+    };
+
+    const juce::File& dataFolder()
+    {
+        static const DataFolder data;
+        return data.folder;
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+{
+    if (! SettingsFileCheck::isReadable ({ reinterpret_cast<const char*> (data), size }))
+        return 0;
+
+    const auto file = Settings::optionsFor (dataFolder()).getDefaultFile();
+    require (file.replaceWithData (data, size), "the file is written");
+
+    RackModel model;
+    juce::ApplicationProperties settings;
+    Settings::setUp (settings, dataFolder(), dataFolder().getChildFile ("none"));
+    Settings::read (settings, model);
+
+    auto* user = settings.getUserSettings();
+    require (user != nullptr && user->isValidFile(), "the framework reads every file the check lets through");
+    require (! file.getSiblingFile (file.getFileName() + ".damaged").exists(), "nothing is set aside");
+
+    settings.closeFiles();
+    file.deleteFile();
+    return 0;
+}

@@ -1,0 +1,39 @@
+// The store loader on any bytes, into a model whose slots hold racks from a small pool of MAC texts:
+// every text it loads is one the application keeps (and so, as the field-text-round-trip target
+// shows, one that a saved store gives back unchanged).
+
+#include "model/FieldText.h"
+#include "setup/StoreFile.h"
+
+#include "Require.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+namespace
+{
+    // Distinct texts, so that no two slots hold the same rack.
+    const juce::String macPool[] = { "00:11:22:33:44:55", "0a:1b:2c:3d:4e:5f", "0A:1B:2C:3D:4E:5F", "ff:ff:ff:ff:ff:01",
+                                     "02:00:00:00:00:02", "02:00:00:00:00:03", "02:00:00:00:00:04", "02:00:00:00:00:05" };
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+{
+    FuzzedDataProvider input (data, size);
+    static RackModel model;   // one per process: building a model costs hundreds of allocations
+    model.reset();
+
+    // Each slot empty or given the next MAC text of the pool.
+    for (int s = 0, next = 0; s < rackSlotCount; ++s)
+        if (input.ConsumeBool())
+            model.user().texts (s).macAddress = macPool[next++];
+
+    model.user().selectRack (input.ConsumeIntegralInRange<int> (0, noRack));
+    StoreFile::loadBytes (model, input.ConsumeRemainingBytesAsString(), nullptr);
+
+    for (int s = 0; s < rackSlotCount; ++s)
+        for (int c = 0; c < channelCount; ++c)
+            require (FieldText::isKept (model.rack (s).channelLabel[c]) && FieldText::isKept (model.rack (s).channelNotes[c]),
+                     "a loaded text is one the application keeps");
+
+    return 0;
+}

@@ -1,0 +1,156 @@
+#include "model/ControlRules.h"
+
+#include "model/FieldText.h"
+
+#include <cmath>
+
+namespace ControlRules
+{
+    namespace
+    {
+        constexpr GainRange gainRanges[inputCount] = {
+            { Param::micGain, 20, 70 },
+            { Param::lineGain, -20, 20 },
+            { Param::diGain, 30, 60 },
+        };
+
+        constexpr int routingOfStep[headphoneSteps] = { 0, 1, 2, 3, 4, 8, 12, 16, 32, 48, 64, 128, 192, 256, 1024 };
+
+        bool isOfKind (int parameter, int kindBase)
+        {
+            return parameter >= kindBase && parameter < kindBase + channelCount;
+        }
+
+        // Switches the rules fix with an input, once the input is chosen.
+        void applyInputInterlock (RackModel& model, int rack, int channel)
+        {
+            const int input = inputOf (model, rack, channel);
+
+            for (const int base : { Param::phantom, Param::lowZ, Param::front })
+            {
+                const int parameter = base + channel;
+                const auto required = requiredSwitchValue (parameter, input);
+
+                if (required && model.rack (rack).values[parameter] != *required)
+                    model.user().setValue (parameter, *required, rack);
+            }
+        }
+    }
+
+    GainRange gainRange (int input)
+    {
+        return gainRanges[juce::isPositiveAndBelow (input, inputCount) ? input : mic];
+    }
+
+    int stepOfDb (int input, double db)
+    {
+        const auto range = gainRange (input);
+        const auto rounded = std::round (juce::jlimit ((double) range.lowestDb, (double) range.highestDb, db));
+        return (int) rounded - range.lowestDb;
+    }
+
+    int dbOfStep (int input, int step)
+    {
+        return gainRange (input).lowestDb + step;
+    }
+
+    int inputOf (const RackModel& model, int rack, int channel)
+    {
+        return model.rack (rack).values[Param::inputSelect + channel];
+    }
+
+    std::optional<int> requiredSwitchValue (int parameter, int input)
+    {
+        if ((isOfKind (parameter, Param::phantom) || isOfKind (parameter, Param::lowZ)) && input != mic)
+            return 0;
+
+        if (isOfKind (parameter, Param::front) && input == di)
+            return 1;
+
+        return std::nullopt;
+    }
+
+    juce::String refusal (const RackModel& model, int rack, int parameter, int value)
+    {
+        const auto required = requiredSwitchValue (parameter, inputOf (model, rack, RackModel::channelOf (parameter)));
+
+        if (! required || *required == value)
+            return {};
+
+        if (isOfKind (parameter, Param::front))
+            return "front stays on with the DI input";
+
+        return juce::String (isOfKind (parameter, Param::phantom) ? "phantom" : "low impedance")
+               + " needs the mic input";
+    }
+
+    juce::String setSwitch (RackModel& model, int rack, int parameter, int value)
+    {
+        auto reason = refusal (model, rack, parameter, value);
+
+        if (reason.isEmpty())
+            model.user().setValue (parameter, value, rack);
+
+        return reason;
+    }
+
+    void toggleSwitch (RackModel& model, int rack, int parameter)
+    {
+        const auto channel = RackModel::channelOf (parameter);
+
+        if (const auto required = requiredSwitchValue (parameter, inputOf (model, rack, channel)))
+            model.user().setValue (parameter, *required, rack);
+        else
+            model.user().toggleValue (parameter, rack);
+    }
+
+    void setInput (RackModel& model, int rack, int channel, int input)
+    {
+        model.user().setValue (Param::inputSelect + channel, input, rack);
+        applyInputInterlock (model, rack, channel);
+    }
+
+    void stepInput (RackModel& model, int rack, int channel)
+    {
+        model.user().cycleValue (Param::inputSelect + channel, inputCount, rack);
+        applyInputInterlock (model, rack, channel);
+    }
+
+    void setGainDb (RackModel& model, int rack, int channel, double db)
+    {
+        const int input = inputOf (model, rack, channel);
+        model.user().setValue (gainRange (input).parameterBase + channel, stepOfDb (input, db), rack);
+    }
+
+    int routingOfHeadphoneStep (int step)
+    {
+        // A step out of range (a negative one stored earlier) routes nothing.
+        return juce::isPositiveAndBelow (step, headphoneSteps) ? routingOfStep[step] : 0;
+    }
+
+    void setHeadphoneStep (RackModel& model, int rack, int step)
+    {
+        model.user().setValue (Param::headphoneSourceStep, step, rack);
+        model.user().setValue (Param::headphoneRouting, routingOfHeadphoneStep (step), rack);
+    }
+
+    void stepHeadphoneSource (RackModel& model, int rack)
+    {
+        model.user().cycleValue (Param::headphoneSourceStep, headphoneSteps, rack);
+        const int step = model.rack (rack).values[Param::headphoneSourceStep];
+        model.user().setValue (Param::headphoneRouting, routingOfHeadphoneStep (step), rack);
+    }
+
+    bool isAcceptedText (const juce::String& text)
+    {
+        if (! FieldText::isKept (text)
+            || ! text.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_/.*()"))
+            return false;
+
+        for (int rack = 0; rack < rackSlotCount; ++rack)
+            if (text.contains ("Rack " + juce::String (rack)))
+                return false;
+
+        return true;
+    }
+}

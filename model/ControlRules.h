@@ -1,0 +1,76 @@
+#pragma once
+
+#include "model/RackModel.h"
+
+#include <optional>
+
+// The front panel's rules for editing a rack's controls, in one place for every way of editing them
+// (the panels, OSC, the command-line tool):
+//   - phantom power and low impedance only with the mic input;
+//   - front stays on with the DI input;
+//   - choosing an input applies both rules to the channel at once;
+//   - a gain is set in dB of the channel's current input, clamped to that input's range and rounded to
+//     its 1 dB step (mic 20..70, line -20..+20, DI 30..60), as the readout shows it;
+//   - the headphone source button walks fifteen steps, each with its routing word;
+//   - labels and notes hold only characters that can never break a store file.
+// Edits go through the model's user side (message thread), so they obey its selection guard too.
+namespace ControlRules
+{
+    enum Input { mic = 0, line = 1, di = 2 };
+    constexpr int inputCount = 3;
+
+    // The gain of one input: its parameter base and its range in dB; model value 0 is the lowest.
+    struct GainRange
+    {
+        int parameterBase;
+        int lowestDb;
+        int highestDb;
+    };
+
+    // The range of an input 0..2 (anything else counts as mic, as the panel shows it).
+    GainRange gainRange (int input);
+
+    // The model value of a gain in dB, clamped and rounded (halves away from zero), and back.
+    int stepOfDb (int input, double db);
+    int dbOfStep (int input, int step);
+
+    // The input a channel of a rack has chosen now.
+    int inputOf (const RackModel&, int rack, int channel);
+
+    // The value a channel switch (parameter phantom, lowZ or front + channel) must keep with the given
+    // input, or nothing when the rules leave it free.
+    std::optional<int> requiredSwitchValue (int parameter, int input);
+
+    // Why a switch may not take this value with the channel's current input ("phantom needs the mic
+    // input"), or an empty text when it may.
+    juce::String refusal (const RackModel&, int rack, int parameter, int value);
+
+    // Sets a channel switch (phantom, pad, low Z, phase, front, filter) when the rules allow it;
+    // returns the refusal otherwise and changes nothing.
+    juce::String setSwitch (RackModel&, int rack, int parameter, int value);
+
+    // The panel's click on a channel switch: toggles it, or, where the rules fix its value, sets that
+    // value (and sends it again).
+    void toggleSwitch (RackModel&, int rack, int parameter);
+
+    // Chooses a channel's input, or steps it mic -> line -> DI -> mic, and applies the interlock.
+    void setInput (RackModel&, int rack, int channel, int input);
+    void stepInput (RackModel&, int rack, int channel);
+
+    // Sets the gain of the channel's current input from dB.
+    void setGainDb (RackModel&, int rack, int channel, double db);
+
+    // The headphone source: fifteen steps, each with the routing word it sets.
+    constexpr int headphoneSteps = 15;
+    int routingOfHeadphoneStep (int step);
+    void setHeadphoneStep (RackModel&, int rack, int step);
+    void stepHeadphoneSource (RackModel&, int rack);
+
+    // The headphone routing word: lamps 0..3 two bits each (0..7), lamps 4 and 5 one bit each (8, 10).
+    constexpr int routingBits = 0x05FF;
+
+    // Whether a channel label or notes text may be stored: letters, digits, blank and - _ / . * ( ),
+    // and none of the texts that begin a store file's keys ("Rack 0" .. "Rack 7"); and a text the
+    // files keep whole (FieldText::isKept).
+    bool isAcceptedText (const juce::String&);
+}

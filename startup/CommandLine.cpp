@@ -1,0 +1,229 @@
+#include "startup/CommandLine.h"
+
+#include "model/OutsideText.h"
+
+namespace CommandLine
+{
+    namespace
+    {
+        // Sets what an option's value asks for; returns the problem with the value, or empty.
+        using Apply = juce::String (*) (Options&, const juce::String& value);
+
+        struct Option
+        {
+            const char* name;
+            const char* valueName;   // nullptr for an option without a value
+            const char* example;     // a good value, for messages
+            const char* help;
+            Apply apply;
+        };
+
+        juce::String applySweep (Options& options, const juce::String& value)
+        {
+            auto parsed = SweepAddresses::fromList (value);
+            options.sweep = parsed.addresses;
+            return parsed.error;
+        }
+
+        // The two OSC options are kept as text here and read together once every argument is seen
+        // (see parse): the allow list means nothing without the endpoint.
+        juce::String applyOscEndpoint (Options& options, const juce::String& value)
+        {
+            options.oscEndpointText = value;
+            return value.trim().isEmpty() ? "a port must follow" : juce::String();
+        }
+
+        juce::String applyOscAllowList (Options& options, const juce::String& value)
+        {
+            options.oscAllowListText = value;
+            return value.trim().isEmpty() ? "a list of networks must follow" : juce::String();
+        }
+
+        juce::String applyScale (Options& options, const juce::String& value)
+        {
+            options.scalePercent = WindowScale::percentFromText (value);
+
+            if (! options.scalePercent.has_value())
+                return "\"" + value + "\" is not one of " + WindowScale::offeredList();
+
+            return {};
+        }
+
+        const Option table[] = {
+            { "--sweep", "ADDR[,ADDR...]", "127.0.0.1",
+              "look for racks on the 24-bit networks of these IPv4 addresses instead of the host's own "
+              "(loopback allowed)",
+              applySweep },
+            { "--scale", "PERCENT", "200",
+              "show the window at 100, 125, 150 or 200 % for this run, instead of the scale chosen in "
+              "the Setup dialog or the desktop's",
+              applyScale },
+            { "--osc", "[ADDR:]PORT", "9000",
+              "serve OSC over UDP at this port, on 127.0.0.1 unless an IPv4 address is given",
+              applyOscEndpoint },
+            { "--osc-allow", "CIDR[,CIDR...]", "192.168.1.0/24",
+              "with --osc on another address than loopback: the networks whose senders are served "
+              "(loopback senders always are)",
+              applyOscAllowList },
+            { "--help", nullptr, nullptr, "print this help and end",
+              [] (Options& options, const juce::String&) { options.help = true; return juce::String(); } },
+            { "--version", nullptr, nullptr, "print the version and end",
+              [] (Options& options, const juce::String&) { options.version = true; return juce::String(); } },
+        };
+
+        juce::String usageOf (const Option& option)
+        {
+            return option.valueName == nullptr ? juce::String (option.name)
+                                               : juce::String (option.name) + " " + option.valueName;
+        }
+
+        juce::String problemWith (const Option& option, const juce::String& problem)
+        {
+            juce::String text = juce::String (option.name) + ": " + problem + " (" + usageOf (option);
+
+            if (option.example != nullptr)
+                text << ", for example " << option.name << " " << option.example;
+
+            return text + ")";
+        }
+
+        // The option an argument names, and its value when written as NAME=VALUE.
+        const Option* optionNamedBy (const juce::String& argument, std::optional<juce::String>& inlineValue)
+        {
+            for (const auto& option : table)
+            {
+                if (argument == option.name)
+                    return &option;
+
+                if (option.valueName != nullptr && argument.startsWith (juce::String (option.name) + "="))
+                {
+                    inlineValue = argument.fromFirstOccurrenceOf ("=", false, false);
+                    return &option;
+                }
+            }
+
+            return nullptr;
+        }
+    }
+
+    Options parse (const juce::StringArray& arguments)
+    {
+        Options options;
+        juce::StringArray seen;
+
+        const auto fail = [&options] (const juce::String& message)
+        {
+            if (options.error.isEmpty())
+                options.error = message;
+        };
+
+        for (int i = 0; i < arguments.size(); ++i)
+        {
+            std::optional<juce::String> value;
+            const auto* option = optionNamedBy (arguments[i], value);
+
+            if (option == nullptr)
+            {
+                options.ignored.add (arguments[i]);
+                continue;
+            }
+
+            if (seen.contains (option->name))
+            {
+                fail (problemWith (*option, "given more than once"));
+                continue;
+            }
+
+            seen.add (option->name);
+
+            if (option->valueName != nullptr && ! value.has_value())
+            {
+                if (i + 1 >= arguments.size())
+                {
+                    fail (problemWith (*option, juce::String (option->valueName) + " must follow"));
+                    continue;
+                }
+
+                value = arguments[++i];
+            }
+
+            if (const auto problem = option->apply (options, value.value_or (juce::String())); problem.isNotEmpty())
+                fail (problemWith (*option, problem));
+        }
+
+        if (options.oscAllowListText && ! options.oscEndpointText)
+            fail ("--osc-allow: needs --osc (" + juce::String (OscOptions::usage) + ")");
+
+        if (options.oscEndpointText && options.error.isEmpty())
+        {
+            const auto osc = OscOptions::fromTexts (*options.oscEndpointText, options.oscAllowListText.value_or (""));
+            options.osc = osc.options;
+            fail (osc.error);
+        }
+
+        return options;
+    }
+
+    juce::String checkArgumentBytes (int argc, const char* const* argv)
+    {
+        for (int i = 0; i < argc; ++i)
+            if (! OutsideText::isStandard (argv[i]))
+                return (i == 0 ? juce::String ("the program's name") : "argument " + juce::String (i))
+                     + " is not UTF-8 text";
+
+        return {};
+    }
+
+    juce::String helpText (const juce::String& programName)
+    {
+        // Each option's help runs in a column of its own, wrapped at 78 characters.
+        constexpr int column = 26, width = 78;
+        const auto indent = juce::String::repeatedString (" ", column);
+
+        juce::String text;
+        text << "Usage: " << programName << " [OPTION]...\n"
+             << "Remote control for Tarn 2260 ZAR racks of microphone preamplifiers.\n\n";
+
+        for (const auto& option : table)
+        {
+            auto line = "  " + usageOf (option);
+            line = line.length() < column ? line.paddedRight (' ', column) : line + "\n" + indent;
+
+            for (const auto& word : juce::StringArray::fromTokens (option.help, " ", {}))
+            {
+                const auto column0 = line.fromLastOccurrenceOf ("\n", false, false).length();
+
+                if (column0 > column && column0 + 1 + word.length() > width)
+                    line << "\n" << indent;
+                else if (column0 > column)
+                    line << " ";
+
+                line << word;
+            }
+
+            text << line << "\n";
+        }
+
+        return text + "\nOther arguments are ignored.\n";
+    }
+
+    juce::String versionLine()
+    {
+        return juce::String ("Tarn 2260 ZAR ") + TARN_VERSION;
+    }
+
+    juce::String ignoredLine (const Options& options)
+    {
+        if (options.ignored.isEmpty())
+            return {};
+
+        juce::StringArray quoted;
+
+        for (const auto& argument : options.ignored)
+            quoted.add (argument.quoted());
+
+        return (options.ignored.size() == 1 ? "ignoring an argument that is no option: "
+                                            : "ignoring arguments that are no option: ")
+               + quoted.joinIntoString (" ");
+    }
+}

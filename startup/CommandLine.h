@@ -1,0 +1,44 @@
+#pragma once
+
+#include "automation/OscOptions.h"
+#include "discovery/SweepAddresses.h"
+#include "startup/WindowScale.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// The application's command line, read before any window opens. Every option is one row of a table
+// (CommandLine.cpp) that gives its name, the name of its value, its help line and what it sets; the
+// help text is written from the same table, so an option is added in one place. Arguments that are no
+// option are collected, not refused: desktop launchers and some systems add arguments of their own.
+namespace CommandLine
+{
+    struct Options
+    {
+        SweepAddresses sweep;                  // --sweep ADDR[,ADDR...]
+        WindowScale::Choice scalePercent;      // --scale PERCENT, for this run only
+        OscOptions osc;                        // --osc [ADDR:]PORT and --osc-allow CIDR[,CIDR...]
+        std::optional<juce::String> oscEndpointText, oscAllowListText;   // those two as given
+        bool help = false;                     // --help
+        bool version = false;                  // --version
+        juce::StringArray ignored;             // the arguments that are no option, in order
+        juce::String error;                    // the first option with a missing or bad value
+    };
+
+    Options parse (const juce::StringArray& arguments);
+
+    // The arguments' bytes as the process received them (argv[0] included): an error meant for the
+    // user when one of them is not standard UTF-8, empty when all are. Checked before the framework
+    // reads them: its conversion trusts them to be standard.
+    juce::String checkArgumentBytes (int argc, const char* const* argv);
+
+    // The usage, one paragraph per option, for --help.
+    juce::String helpText (const juce::String& programName);
+
+    // "Tarn 2260 ZAR" and the version, for --version.
+    juce::String versionLine();
+
+    // One line that names the ignored arguments, or empty when there are none.
+    juce::String ignoredLine (const Options& options);
+}

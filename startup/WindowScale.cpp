@@ -1,0 +1,66 @@
+#include "startup/WindowScale.h"
+
+#include <cmath>
+
+namespace WindowScale
+{
+    namespace
+    {
+        const juce::String followDesktopText ("auto");
+    }
+
+    bool isOffered (int percent)
+    {
+        for (const auto offered : offeredPercents)
+            if (offered == percent)
+                return true;
+
+        return false;
+    }
+
+    int nearestPercent (double factor)
+    {
+        auto nearest = offeredPercents[0];
+
+        for (const auto offered : offeredPercents)
+            if (std::abs (100.0 * factor - offered) <= std::abs (100.0 * factor - nearest))
+                nearest = offered;
+
+        return nearest;
+    }
+
+    int percentFor (Choice choice, double desktopFactor)
+    {
+        return choice.has_value() ? *choice : nearestPercent (desktopFactor);
+    }
+
+    juce::String toText (Choice choice)
+    {
+        return choice.has_value() ? juce::String (*choice) : followDesktopText;
+    }
+
+    std::optional<int> percentFromText (const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+
+        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789") || ! isOffered (trimmed.getIntValue()))
+            return std::nullopt;
+
+        return trimmed.getIntValue();
+    }
+
+    Choice fromText (const juce::String& text)
+    {
+        return percentFromText (text);
+    }
+
+    juce::String offeredList()
+    {
+        juce::StringArray texts;
+
+        for (const auto offered : offeredPercents)
+            texts.add (juce::String (offered));
+
+        return texts.joinIntoString (", ");
+    }
+}

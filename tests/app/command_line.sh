@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The command line before any window opens: --help and --version answer on stdout with exit code 0;
+# a bad value ends the application with a message on stderr that names the problem, and exit code 2.
+# (That other arguments are ignored is checked where a window can open: window/window_opens.sh.)
+set -u
+app="$1"
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+export DISPLAY=:199 HOME="$home"
+failed=0
+
+# expect STATUS STREAM TEXT ARGS...: the exit status, and TEXT on stdout or stderr.
+expect() {
+  local status="$1" stream="$2" mention="$3"; shift 3
+  local out err code
+  out="$(timeout 30 "$app" "$@" 2>"$home/stderr")"
+  code=$?
+  err="$(cat "$home/stderr")"
+  [ "$code" -eq "$status" ] || { echo "'$*': exit code $code, expected $status"; failed=1; }
+  local text="$out"
+  [ "$stream" = stderr ] && text="$err"
+  case "$text" in
+    *"$mention"*) ;;
+    *) echo "'$*': $stream '$text' does not mention '$mention'"; failed=1 ;;
+  esac
+}
+
+expect 0 stdout 'Usage: Tarn2260ZAR [OPTION]...' --help
+expect 0 stdout '--scale PERCENT' --help
+expect 0 stdout '--sweep ADDR[,ADDR...]' --sweep bad --help
+expect 0 stdout 'Tarn 2260 ZAR 3.' --version
+expect 2 stderr '"1.2.3.300" is not an IPv4 address' --sweep 1.2.3.300
+expect 2 stderr '"localhost" is not an IPv4 address' --sweep 127.0.0.1,localhost
+expect 2 stderr 'must follow' --sweep
+expect 2 stderr '--sweep: "1.2.3.300"' some-file.txt --sweep 1.2.3.300
+expect 2 stderr '"175" is not one of 100, 125, 150, 200' --scale 175
+expect 2 stderr 'PERCENT must follow' --scale
+expect 2 stderr '"70000" is not a port number' --osc 70000
+expect 2 stderr '--osc-allow: needs --osc' --osc-allow 10.0.0.0/8
+expect 2 stderr '"10.0.0.0/40" is not an IPv4 network' --osc 9000 --osc-allow 10.0.0.0/40
+expect 0 stdout '--osc-allow CIDR[,CIDR...]' --help
+# The overlong form of "A", which the framework's own reading of the arguments would overflow on.
+expect 2 stderr 'argument 2 is not UTF-8 text' --sweep "127.0.0.1$(printf '\xc1\x81%.0s' {1..20})"
+
+exit "$failed"

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""tarn-ctl against two emulated racks on loopback: scan, show --json, set and its exit codes.
+
+    tarn_ctl_end_to_end.py TARN_CTL RACK_EMULATOR
+
+Runs in a network namespace of its own when started under in_own_network.sh. Every tarn-ctl run has
+a HOME of its own, so that the per-rack label files it writes stay in the test's folder.
+
+Exit status: 0 passed, 1 failed.
+"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+import harness as h
+
+RACKS = [("127.0.98.11", "Stage Left 01"), ("127.0.98.12", "Stage Right 02")]
+SWEEP = "127.0.98.1"
+
+
+def tarn_ctl(program, home, *arguments):
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+    return subprocess.run([program, *arguments], capture_output=True, text=True, timeout=180, env=env)
+
+
+def expect(result, code, what):
+    if result.returncode != code:
+        raise h.Failure(f"{what}: exit {result.returncode}, expected {code}\n{result.stdout}{result.stderr}")
+
+
+def run(program, emulator_program, home):
+    emulator = h.Emulator(emulator_program, RACKS)
+    try:
+        print("scan lists both racks")
+        result = tarn_ctl(program, home, "scan", "--sweep", SWEEP, "--json")
+        expect(result, 0, "scan --json")
+        found = {device["ip"]: device for device in json.loads(result.stdout)}
+        for address, name in RACKS:
+            device = found.get(address)
+            if not device or device["name"] != name or device["type"] != "2260 ZAR" or device["firmware"] != 7:
+                raise h.Failure(f"scan: {address} listed as {device}")
+        text = tarn_ctl(program, home, "scan", "--sweep", SWEEP)
+        expect(text, 0, "scan")
+        if not all(name in text.stdout for _, name in RACKS):
+            raise h.Failure(f"scan's lines: {text.stdout}")
+
+        print("set sends exactly the commands, by the panel's rules")
+        expect(tarn_ctl(program, home, "set", "--sweep", SWEEP, "Stage Left 01",
+                        "ch3.input=line", "ch3.gain=5", "ch3.name=Kick In", "mono=1"), 0, "set")
+        frames = emulator.frames_in(RACKS[0][0])
+        # Channel 3 starts on DI: line needs no interlock, and the gain is the line input's (-20..20 dB).
+        if h.settings_command(2, input_select=1, line=25) not in frames:
+            raise h.Failure(f"set: the channel 3 command not received; got {frames}")
+
+        print("show --json prints what the rack reports, as the panel shows it")
+        result = tarn_ctl(program, home, "show", "--sweep", SWEEP, RACKS[0][0], "--json")
+        expect(result, 0, "show --json")
+        shown = json.loads(result.stdout)
+        channel = shown["channels"][2]
+        if (channel["input"], channel["gain"], channel["name"], shown["mono"], shown["device"], shown["connected"]) \
+                != ("line", 5, "Kick In", 1, "Stage Left 01", 1):
+            raise h.Failure(f"show: {shown}")
+
+        print("bad input sends nothing (exit 2)")
+        for arguments in (["ch9.gain=40"], ["ch1.volume=3"], ["ch1.pad=2"], ["ch1.input=di", "ch1.front=0"],
+                          ["ch1.gain"], ["signal=1"]):
+            expect(tarn_ctl(program, home, "set", "--sweep", SWEEP, RACKS[1][0], *arguments), 2, f"set {arguments}")
+        # A refusal that only the rack's state shows: ch3 of the first rack is on line.
+        expect(tarn_ctl(program, home, "set", "--sweep", SWEEP, RACKS[0][0], "ch1.pad=1", "ch3.phantom=1"), 2,
+               "phantom on line")
+        if h.channel_commands(emulator.frames_in(RACKS[0][0]), 0):
+            raise h.Failure("a refused set sent its first value")
+        if any(frame.startswith("63") for frame in emulator.frames_in(RACKS[1][0])):
+            raise h.Failure("a bad set reached the rack")
+
+        print("a rack that is not there: exit 1")
+        expect(tarn_ctl(program, home, "set", "--sweep", SWEEP, "127.0.98.99", "mono=1"), 1, "absent rack")
+        expect(tarn_ctl(program, home, "bogus"), 2, "unknown command")
+        help_text = tarn_ctl(program, home, "set", "--help")
+        expect(help_text, 0, "set --help")
+        if "KEY=VALUE" not in help_text.stdout:
+            raise h.Failure("set --help says nothing of KEY=VALUE")
+    finally:
+        emulator.stop()
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__)
+        return 2
+    with tempfile.TemporaryDirectory() as home:
+        try:
+            run(argv[1], argv[2], home)
+        except h.Failure as failure:
+            print(f"FAILED: {failure}")
+            return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

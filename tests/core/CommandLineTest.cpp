@@ -1,0 +1,150 @@
+#include "startup/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+using Texts = std::vector<juce::String>;
+
+TEST (CommandLine, SweepTakesAListOfAddressesOnce)
+{
+    struct Case { juce::StringArray arguments; Texts given; juce::String errorMentions; };
+    const Case cases[] = {
+        { {}, {}, {} },
+        { { "--sweep", "127.0.0.1" }, { "127.0.0.1" }, {} },
+        { { "--sweep", "127.0.0.1,10.0.0.7" }, { "127.0.0.1", "10.0.0.7" }, {} },
+        { { "--sweep=127.0.0.1, 127.0.0.2" }, { "127.0.0.1", "127.0.0.2" }, {} },
+        { { "--sweep", "127.0.0.1,127.0.0.1" }, { "127.0.0.1" }, {} },
+        { { "--sweep" }, {}, "must follow" },
+        { { "--sweep", "" }, {}, "must follow" },
+        { { "--sweep=" }, {}, "must follow" },
+        { { "--sweep", "127.0.0.1,,127.0.0.2" }, {}, "missing" },
+        { { "--sweep", "127.0.0.1," }, {}, "missing" },
+        { { "--sweep", "192.168.1.300" }, {}, "\"192.168.1.300\" is not an IPv4 address" },
+        { { "--sweep", "localhost" }, {}, "\"localhost\"" },
+        { { "--sweep", "::1" }, {}, "\"::1\"" },
+        { { "--sweep", "127.0.0.1", "--sweep", "127.0.0.2" }, {}, "more than once" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto parsed = CommandLine::parse (c.arguments);
+        const auto what = c.arguments.joinIntoString (" ");
+
+        if (c.errorMentions.isEmpty())
+        {
+            EXPECT_TRUE (parsed.error.isEmpty()) << what << ": " << parsed.error;
+            EXPECT_EQ (parsed.sweep.givenAddresses(), c.given) << what;
+            EXPECT_EQ (parsed.sweep.usesHostAddresses(), c.given.empty()) << what;
+        }
+        else
+        {
+            EXPECT_TRUE (parsed.error.contains (c.errorMentions)) << what << ": " << parsed.error;
+            EXPECT_TRUE (parsed.error.startsWith ("--sweep: ")) << what << ": " << parsed.error;
+            EXPECT_TRUE (parsed.error.contains ("for example --sweep 127.0.0.1")) << what << ": " << parsed.error;
+        }
+    }
+}
+
+TEST (CommandLine, ScaleTakesAnOfferedPercent)
+{
+    // Where a value is refused the process ends, whatever was read so far.
+    struct Case { juce::StringArray arguments; WindowScale::Choice percent; juce::String errorMentions; };
+    const Case cases[] = {
+        { {}, {}, {} },
+        { { "--scale", "100" }, 100, {} },
+        { { "--scale", "125" }, 125, {} },
+        { { "--scale=150" }, 150, {} },
+        { { "--scale", "200" }, 200, {} },
+        { { "--scale", "175" }, {}, "\"175\" is not one of 100, 125, 150, 200" },
+        { { "--scale", "200%" }, {}, "\"200%\"" },
+        { { "--scale", "auto" }, {}, "\"auto\"" },
+        { { "--scale", "-100" }, {}, "\"-100\"" },
+        { { "--scale" }, {}, "PERCENT must follow" },
+        { { "--scale", "100", "--scale=200" }, {}, "more than once" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto parsed = CommandLine::parse (c.arguments);
+        const auto what = c.arguments.joinIntoString (" ");
+        if (c.errorMentions.isEmpty())
+        {
+            EXPECT_TRUE (parsed.error.isEmpty()) << what << ": " << parsed.error;
+            EXPECT_EQ (parsed.scalePercent, c.percent) << what;
+        }
+        else
+            EXPECT_TRUE (parsed.error.startsWith ("--scale: ") && parsed.error.contains (c.errorMentions))
+                << what << ": " << parsed.error;
+    }
+}
+
+TEST (CommandLine, ArgumentsThatAreNoOptionAreIgnoredAndNamedOnOneLine)
+{
+    // Desktop launchers pass files and URLs; a value that only looks like an option's stays apart.
+    const auto parsed = CommandLine::parse ({ "/home/user/show.bin", "--sweeps", "--sweep", "127.0.0.1", "-psn_0_1",
+                                              "127.0.0.2" });
+
+    EXPECT_TRUE (parsed.error.isEmpty()) << parsed.error;
+    EXPECT_EQ (parsed.sweep.givenAddresses(), Texts { "127.0.0.1" });
+    EXPECT_EQ (parsed.ignored, (juce::StringArray { "/home/user/show.bin", "--sweeps", "-psn_0_1", "127.0.0.2" }));
+
+    const auto line = CommandLine::ignoredLine (parsed);
+    EXPECT_FALSE (line.containsAnyOf ("\r\n"));
+    EXPECT_TRUE (line.contains ("\"/home/user/show.bin\" \"--sweeps\" \"-psn_0_1\" \"127.0.0.2\"")) << line;
+
+    EXPECT_TRUE (CommandLine::ignoredLine (CommandLine::parse ({ "--help" })).isEmpty());
+
+    // A bad value is still refused when other arguments are ignored.
+    EXPECT_TRUE (CommandLine::parse ({ "file.txt", "--sweep", "1.2.3.300" }).error.contains ("1.2.3.300"));
+}
+
+TEST (CommandLine, HelpAndVersionAreAskedForWhateverElseIsGiven)
+{
+    const auto help = CommandLine::parse ({ "--sweep", "bad", "--help" });
+    EXPECT_TRUE (help.help);
+    EXPECT_FALSE (help.version);
+
+    const auto version = CommandLine::parse ({ "--version", "whatever" });
+    EXPECT_TRUE (version.version);
+    EXPECT_TRUE (version.error.isEmpty());
+
+    EXPECT_EQ (CommandLine::versionLine(), juce::String ("Tarn 2260 ZAR ") + TARN_VERSION);
+}
+
+TEST (CommandLine, HelpListsEveryOptionOnceWithinEightyColumns)
+{
+    const auto text = CommandLine::helpText ("tarn2260zar");
+    EXPECT_TRUE (text.startsWith ("Usage: tarn2260zar [OPTION]...\n"));
+
+    for (const auto* option : { "  --sweep ADDR[,ADDR...]", "  --scale PERCENT", "  --help", "  --version" })
+    {
+        EXPECT_TRUE (text.contains (option)) << option;
+        EXPECT_EQ (text.indexOf (option), text.lastIndexOf (option)) << option;
+    }
+
+    for (const auto& line : juce::StringArray::fromLines (text))
+        EXPECT_LE (line.length(), 78) << line;
+}
+
+// The raw arguments are checked before the framework reads them; an overlong form anywhere, the
+// program's name included, is refused by position, without echoing the bytes.
+TEST (CommandLine, ArgumentBytesMustBeStandardUtf8)
+{
+    struct Case { std::vector<const char*> argv; const char* errorMentions; };
+    const Case cases[] = {
+        { { "Tarn2260ZAR" }, nullptr },
+        { { "Tarn2260ZAR", "--sweep", "127.0.0.1" }, nullptr },
+        { { "/opt/Tarn \xc3\xa9/Tarn2260ZAR", "--sweep=127.0.0.1" }, nullptr },
+        { { "Tarn2260ZAR", "--sweep", "127.0.0.1\xc1\x81\xc1\x81" }, "argument 2 is not UTF-8 text" },
+        { { "Tarn2260ZAR\xe9" }, "the program's name is not UTF-8 text" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto error = CommandLine::checkArgumentBytes ((int) c.argv.size(), c.argv.data());
+
+        if (c.errorMentions == nullptr)
+            EXPECT_TRUE (error.isEmpty()) << error;
+        else
+            EXPECT_TRUE (error.contains (c.errorMentions)) << error;
+    }
+}
