@@ -168,7 +168,8 @@ void RackSession::announceChange()
 
 void RackSession::startPushAfterNewConnections()
 {
-    // The rack-wide settings go to every rack that connected, 2 s after the first of them.
+    // The rack-wide settings go to every rack that connected, 2 s after the first of them; a session
+    // that does not push them (a tool's) leaves the new connections alone.
     if (! pushesRackWideSettings)
         return;
 
