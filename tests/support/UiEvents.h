@@ -49,4 +49,17 @@ namespace UiEvents
         press (target, position);
         release (target, position);
     }
+
+    // Holds a modifier state for the framework's "current modifiers" while in scope.
+    struct ScopedModifiers
+    {
+        explicit ScopedModifiers (juce::ModifierKeys mods) : saved (juce::ModifierKeys::currentModifiers)
+        {
+            juce::ModifierKeys::currentModifiers = mods;
+        }
+
+        ~ScopedModifiers() { juce::ModifierKeys::currentModifiers = saved; }
+
+        const juce::ModifierKeys saved;
+    };
 }
