@@ -104,12 +104,21 @@ void RackModel::markChangedIfClear (int rack, int flagSlot)
                                                          std::memory_order_relaxed);
 }
 
-void RackModel::writeChange (int parameter, int value, int rack)
+void RackModel::writeChanges (std::initializer_list<std::pair<int, int>> parameterValues, int rack)
 {
-    // The one guarded write (see the rules above the class).
-    const int flagSlot = flagSlotOf (parameter);
+    // The one guarded write (see the rules above the class); every value belongs to the same flag slot.
+    if (parameterValues.size() == 0)
+        return;
+
+    const int flagSlot = flagSlotOf (parameterValues.begin()->first);
     Steps::userBegins (*this, rack, flagSlot);
-    Steps::userStores (*this, parameter, value, rack);
+
+    for (const auto& [parameter, value] : parameterValues)
+    {
+        jassert (flagSlotOf (parameter) == flagSlot);
+        Steps::userStores (*this, parameter, value, rack);
+    }
+
     Steps::userMarks (*this, rack, flagSlot);
     wakeWorker (rack);
     announce (rack, ChangeListener::What::values);
@@ -182,7 +191,7 @@ bool RackModel::Steps::reportReplaces (RackModel& model, int rack, int parameter
 void RackModel::UserSide::toggleValue (int parameter, int rack)
 {
     if (model.rackSelected())
-        model.writeChange (parameter, model.racks[rack].values[parameter] <= 0 ? 1 : 0, rack);
+        model.writeChanges ({ { parameter, model.racks[rack].values[parameter] <= 0 ? 1 : 0 } }, rack);
 }
 
 void RackModel::UserSide::cycleValue (int parameter, int count, int rack)
@@ -191,24 +200,30 @@ void RackModel::UserSide::cycleValue (int parameter, int count, int rack)
         return;
 
     const int next = model.racks[rack].values[parameter] + 1;
-    model.writeChange (parameter, next >= count ? 0 : next, rack);
+    model.writeChanges ({ { parameter, next >= count ? 0 : next } }, rack);
 }
 
 void RackModel::UserSide::setValue (int parameter, int value, int rack)
 {
     if (model.rackSelected())
-        model.writeChange (parameter, value, rack);
+        model.writeChanges ({ { parameter, value } }, rack);
+}
+
+void RackModel::UserSide::setValues (std::initializer_list<std::pair<int, int>> parameterValues, int rack)
+{
+    if (model.rackSelected())
+        model.writeChanges (parameterValues, rack);
 }
 
 void RackModel::UserSide::toggleLock (int rack)
 {
-    model.writeChange (Param::unitLock, model.racks[rack].values[Param::unitLock] == 0 ? 1 : 0, rack);
+    model.writeChanges ({ { Param::unitLock, model.racks[rack].values[Param::unitLock] == 0 ? 1 : 0 } }, rack);
 }
 
 void RackModel::UserSide::setChannelsToDefault (int slot)
 {
     for (int p = 0; p < Param::channelParameterCount; ++p)
-        model.writeChange (p, 0, slot);
+        model.writeChanges ({ { p, 0 } }, slot);
 }
 
 void RackModel::UserSide::requestSend (int rack, int flagSlot)

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <initializer_list>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -200,7 +201,7 @@ private:
 
     void markChanged (int rack, int flagSlot);
     void markChangedIfClear (int rack, int flagSlot);
-    void writeChange (int parameter, int value, int rack);
+    void writeChanges (std::initializer_list<std::pair<int, int>> parameterValues, int rack);
     void wakeWorker (int slot);
     void announce (int rack, ChangeListener::What);
 
@@ -247,6 +248,10 @@ public:
     void toggleValue (int parameter, int rack);
     void cycleValue (int parameter, int count, int rack);
     void setValue (int parameter, int value, int rack);
+
+    // Several values of one channel (or of the rack-wide settings) in one guarded write: the worker
+    // sends them together in one command, never a part of them.
+    void setValues (std::initializer_list<std::pair<int, int>> parameterValues, int rack);
 
     // Edits that act on the given rack whatever is selected (the spare record included, which no worker
     // serves): the lock buttons, and Set To Default of one slot's channel controls.
