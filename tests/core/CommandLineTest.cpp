@@ -44,6 +44,47 @@ TEST (CommandLine, SweepTakesAListOfAddressesOnce)
     }
 }
 
+// The two OSC options are read together, whatever their order, and only with the endpoint given.
+TEST (CommandLine, OscTakesAnEndpointAndItsAllowList)
+{
+    struct Case { juce::StringArray arguments; juce::String endpoint; bool allowsTenNet; juce::String errorMentions; };
+    const Case cases[] = {
+        { {}, {}, false, {} },
+        { { "--osc", "9000" }, "127.0.0.1:9000", false, {} },
+        { { "--osc-allow", "10.0.0.0/8", "--osc=0.0.0.0:9001" }, "0.0.0.0:9001", true, {} },
+        { { "--osc", "9000", "--osc-allow", "10.0.0.0/8,192.168.1.0/24" }, "127.0.0.1:9000", true, {} },
+        { { "--osc" }, {}, false, "--osc: [ADDR:]PORT must follow" },
+        { { "--osc=" }, {}, false, "--osc: a port must follow" },
+        { { "--osc", "70000" }, {}, false, "\"70000\" is not a port number" },
+        { { "--osc", "9000", "--osc", "9001" }, {}, false, "--osc: given more than once" },
+        { { "--osc-allow", "10.0.0.0/8" }, {}, false, "--osc-allow: needs --osc" },
+        { { "--osc", "9000", "--osc-allow", "10.0.0.0/40" }, {}, false, "\"10.0.0.0/40\" is not an IPv4 network" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto parsed = CommandLine::parse (c.arguments);
+        const auto what = c.arguments.joinIntoString (" ");
+
+        if (c.errorMentions.isNotEmpty())
+        {
+            EXPECT_TRUE (parsed.error.contains (c.errorMentions)) << what << ": " << parsed.error;
+            continue;
+        }
+
+        EXPECT_TRUE (parsed.error.isEmpty()) << what << ": " << parsed.error;
+        EXPECT_EQ (parsed.osc.enabled(), c.endpoint.isNotEmpty()) << what;
+
+        if (c.endpoint.isNotEmpty())
+        {
+            EXPECT_EQ (parsed.osc.endpointText(), c.endpoint) << what;
+        }
+
+        EXPECT_EQ (parsed.osc.allows ("10.1.2.3"), c.allowsTenNet) << what;
+        EXPECT_TRUE (parsed.osc.allows ("127.0.0.9")) << what;
+    }
+}
+
 TEST (CommandLine, ScaleTakesAnOfferedPercent)
 {
     // Where a value is refused the process ends, whatever was read so far.

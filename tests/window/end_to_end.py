@@ -775,6 +775,55 @@ def enter_private_network():
     return False
 
 
+def run_session(session, body, screen="1600x900"):
+    """Starts the display and the racks, runs body(session) and stops everything; a failure is printed,
+    with a screenshot, and the work folder is kept. Whether body passed."""
+    passed = False
+    try:
+        session.start_display(screen=screen)
+        session.start_racks()
+        body(session)
+        passed = True
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        try:
+            shot = session.work / "failure.png"
+            session.run(["import", "-silent", "-window", "root", str(shot)])
+            print(f"  screenshot at failure: {shot}")
+        except Exception:
+            pass
+    finally:
+        session.stop_all()
+        if passed:
+            shutil.rmtree(session.work, ignore_errors=True)
+        else:
+            print(f"  kept for inspection: {session.work}")
+    return passed
+
+
+def window_test_main(argv, doc, body, loopback_network, screen="1600x900", rack_count=None):
+    """The frame of a real-window test script run as SCRIPT APP RACK_EMULATOR WIDGET_SNAPSHOT: skips
+    without the tools, moves into a network namespace of its own (else onto a loopback network of the
+    script's own), keeps the first rack_count racks, and runs body as run_session does. The exit
+    status: 0 passed, 1 failed, 2 bad arguments, SKIPPED."""
+    global RACKS, SWEEP_FROM
+    if len(argv) != 4:
+        print(doc)
+        return 2
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+        return SKIPPED
+
+    if enter_private_network():
+        print("network: a namespace of its own")
+    else:
+        RACKS, SWEEP_FROM = racks_on(loopback_network), f"{loopback_network}.1"
+        print("network: the host's loopback (no network namespace available)")
+    RACKS = RACKS[:rack_count]
+    return 0 if run_session(Session(*argv[1:]), body, screen) else 1
+
+
 def main(argv):
     args = argv[1:]
     if len(args) != 3:
@@ -799,29 +848,8 @@ def main(argv):
         print("network: the host's loopback (no network namespace available)")
 
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    session = Session(*args)
     started = time.monotonic()
-    passed = False
-    try:
-        session.start_display()
-        session.start_racks()
-        ticked, unticked = first_run(session)
-        second_run(session, ticked, unticked)
-        passed = True
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        try:
-            shot = session.work / "failure.png"
-            session.run(["import", "-silent", "-window", "root", str(shot)])
-            print(f"  screenshot at failure: {shot}")
-        except Exception:
-            pass
-    finally:
-        session.stop_all()
-        if passed:
-            shutil.rmtree(session.work, ignore_errors=True)
-        else:
-            print(f"  kept for inspection: {session.work}")
+    passed = run_session(Session(*args), lambda s: second_run(s, *first_run(s)))
     print(f"{'passed' if passed else 'failed'} in {time.monotonic() - started:.1f} s")
     return 0 if passed else 1
 

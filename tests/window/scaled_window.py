@@ -12,7 +12,6 @@ over. Started again with --scale 100, the option wins over the remembered scale:
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, evilwm or ImageMagick).
 """
 
-import shutil
 import sys
 import time
 
@@ -63,43 +62,8 @@ def run(s):
 
 
 def main(argv):
-    if len(argv) != 4:
-        print(__doc__)
-        return 2
-    missing = [tool for tool in e2e.TOOLS if shutil.which(tool) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return e2e.SKIPPED
-
-    if e2e.enter_private_network():
-        print("network: a namespace of its own")
-    else:
-        e2e.RACKS, e2e.SWEEP_FROM = e2e.racks_on("127.0.153"), "127.0.153.1"
-        print("network: the host's loopback (no network namespace available)")
-    e2e.RACKS = e2e.RACKS[:1]
-
-    session = e2e.Session(*argv[1:])
-    passed = False
-    try:
-        session.start_display(screen="2600x1000")
-        session.start_racks()
-        run(session)
-        passed = True
-    except e2e.Failure as failure:
-        print(f"FAILED: {failure}")
-        try:
-            shot = session.work / "failure.png"
-            session.run(["import", "-silent", "-window", "root", str(shot)])
-            print(f"  screenshot at failure: {shot}")
-        except Exception:
-            pass
-    finally:
-        session.stop_all()
-        if passed:
-            shutil.rmtree(session.work, ignore_errors=True)
-        else:
-            print(f"  kept for inspection: {session.work}")
-    return 0 if passed else 1
+    return e2e.window_test_main(argv, __doc__, run, loopback_network="127.0.153", screen="2600x1000",
+                                rack_count=1)
 
 
 if __name__ == "__main__":

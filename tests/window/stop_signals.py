@@ -11,7 +11,6 @@ with code 0 as well.
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, evilwm or ImageMagick).
 """
 
-import shutil
 import signal
 import subprocess
 import sys
@@ -65,36 +64,7 @@ def run(s):
 
 
 def main(argv):
-    if len(argv) != 4:
-        print(__doc__)
-        return 2
-    missing = [tool for tool in e2e.TOOLS if shutil.which(tool) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return e2e.SKIPPED
-
-    if e2e.enter_private_network():
-        print("network: a namespace of its own")
-    else:
-        e2e.RACKS, e2e.SWEEP_FROM = e2e.racks_on("127.0.152"), "127.0.152.1"
-        print("network: the host's loopback (no network namespace available)")
-
-    session = e2e.Session(*argv[1:])
-    passed = False
-    try:
-        session.start_display()
-        session.start_racks()
-        run(session)
-        passed = True
-    except e2e.Failure as failure:
-        print(f"FAILED: {failure}")
-    finally:
-        session.stop_all()
-        if passed:
-            shutil.rmtree(session.work, ignore_errors=True)
-        else:
-            print(f"  kept for inspection: {session.work}")
-    return 0 if passed else 1
+    return e2e.window_test_main(argv, __doc__, run, loopback_network="127.0.152")
 
 
 if __name__ == "__main__":
