@@ -247,6 +247,18 @@ void RackModel::UserSide::selectRack (int rack)
     model.announce (rack, ChangeListener::What::layout);
 }
 
+void RackModel::UserSide::setChannelLabel (int rack, int channel, const juce::String& text)
+{
+    model.racks[rack].channelLabel[channel] = text;
+    model.announce (rack, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::setChannelNotes (int rack, int channel, const juce::String& text)
+{
+    model.racks[rack].channelNotes[channel] = text;
+    model.announce (rack, ChangeListener::What::layout);
+}
+
 void RackModel::UserSide::requestAction (int action)
 {
     model.actionRequest.store (action, std::memory_order_relaxed);

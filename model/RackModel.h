@@ -291,6 +291,10 @@ public:
     // Texts (names, labels, notes): message thread only; the values in it stay read-only.
     RackRecord& texts (int rack) { return model.racks[rack]; }
 
+    // A channel's label or notes as the user or a tool sets them; the panels hear of it. Message thread.
+    void setChannelLabel (int rack, int channel, const juce::String& text);
+    void setChannelNotes (int rack, int channel, const juce::String& text);
+
     // The network control panel darkens a slot's lamps when a tick box is clicked; the reading thread
     // lights them again with the next report.
     void clearIndicators (int slot);

@@ -232,27 +232,28 @@ void SetupPanel::labelTextChanged (juce::Label* field)
     if (rack == noRack)
         return;
 
-    auto& texts = session.edits().texts (rack);
-
     for (int c = 0; c < channelCount; ++c)
     {
-        juce::String* stored = nullptr;
+        const bool isName = field == nameFields[(size_t) c].get();
 
-        if (field == nameFields[(size_t) c].get())
-            stored = &texts.channelLabel[c];
-        else if (field == notesFields[(size_t) c].get())
-            stored = &texts.channelNotes[c];
-        else
+        if (! isName && field != notesFields[(size_t) c].get())
             continue;
 
-        if (ControlRules::isAcceptedText (field->getText()))
+        const auto text = field->getText();
+
+        if (! ControlRules::isAcceptedText (text))
         {
-            *stored = field->getText();
+            DialogPresenter::current().showMessageBox (invalidTextTitle, invalidTextMessage);
+            const auto& record = model.rack (rack);
+            field->setText (isName ? record.channelLabel[c] : record.channelNotes[c], juce::dontSendNotification);
+        }
+        else if (isName)
+        {
+            session.edits().setChannelLabel (rack, c, text);
         }
         else
         {
-            DialogPresenter::current().showMessageBox (invalidTextTitle, invalidTextMessage);
-            field->setText (*stored, juce::dontSendNotification);
+            session.edits().setChannelNotes (rack, c, text);
         }
         return;
     }
@@ -326,19 +327,30 @@ void SetupPanel::refresh()
         }
     }
 
-    if (selected == lastSelected && ! fieldsRefresh)
+    // A new selection shows its rack's texts in every field. Otherwise a field takes up a text changed
+    // elsewhere (a tool, a loaded store or label file) unless it is being edited; while no rack is
+    // selected, what was typed stays until the next selection.
+    const bool newSelection = selected != lastSelected;
+    lastSelected = selected;
+
+    if (selected == noRack && ! newSelection)
         return;
 
-    lastSelected = selected;
-    fieldsRefresh = false;
+    const auto show = [newSelection] (juce::Label& field, const juce::String& text)
+    {
+        if ((newSelection || ! field.isBeingEdited()) && field.getText() != text)
+            field.setText (text, juce::dontSendNotification);
+
+        field.setEnabled (true);
+    };
+
+    // The spare record's texts are empty.
+    const auto& record = model.rack (selected);
 
     for (int c = 0; c < channelCount; ++c)
     {
-        // The spare record's texts are empty.
-        nameFields[(size_t) c]->setText (model.rack (selected).channelLabel[c], juce::dontSendNotification);
-        notesFields[(size_t) c]->setText (model.rack (selected).channelNotes[c], juce::dontSendNotification);
-        nameFields[(size_t) c]->setEnabled (true);
-        notesFields[(size_t) c]->setEnabled (true);
+        show (*nameFields[(size_t) c], record.channelLabel[c]);
+        show (*notesFields[(size_t) c], record.channelNotes[c]);
     }
 
     storeLabel.setVisible (true);
@@ -347,10 +359,7 @@ void SetupPanel::refresh()
 void SetupPanel::rackTextsLoaded (int rack)
 {
     if (rack == model.selectedRack())
-    {
-        fieldsRefresh = true;
         refresh();
-    }
 }
 
 //==============================================================================

@@ -63,7 +63,7 @@ private:
     void rackStateChanged() override;
     void discoveryChanged() override;
 
-    // Shows the rack buttons and, after a new selection or loaded texts, the fields.
+    // Shows the rack buttons and the selected rack's texts in the fields.
     void refresh();
     void showStoreFailure (const char* text);
     void toggleLock();
@@ -82,7 +82,6 @@ private:
     std::unique_ptr<NetworkPanel> options;
     juce::Label storeLabel { "  " };
     std::int32_t lastSelected = 255;   // forces a field refresh at the first tick
-    bool fieldsRefresh = false;
     std::array<std::unique_ptr<juce::Label>, channelCount> nameFields, notesFields;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetupPanel)

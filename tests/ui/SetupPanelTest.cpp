@@ -286,6 +286,30 @@ TEST_F (SetupPanelTest, NameAndNotesTextIsValidated)
     }
 }
 
+TEST_F (SetupPanelTest, TextsSetElsewhereAreShownExceptInAFieldBeingEdited)
+{
+    assignThreeRacks();
+    selectRack (2);
+
+    // An automation client sets texts of the selected rack; one field is open in its editor.
+    nameField (4).showEditor();
+    ASSERT_TRUE (nameField (4).isBeingEdited());
+    model.user().setChannelLabel (2, 3, "Overhead");
+    model.user().setChannelLabel (2, 4, "From a tool");
+    model.user().setChannelNotes (2, 5, "Spare mic");
+
+    EXPECT_TRUE (runLoopUntil ([&] { return nameField (3).getText() == "Overhead" && notesField (5).getText() == "Spare mic"; }));
+    EXPECT_NE (nameField (4).getText(), "From a tool");
+
+    // Another rack's texts are not shown until it is selected, and then in every field.
+    model.user().setChannelLabel (0, 3, "Bass DI");
+    nameField (4).hideEditor (true);
+    model.user().selectRack (0);
+    EXPECT_TRUE (runLoopUntil ([&] { return nameField (3).getText() == "Bass DI"; }));
+    model.user().selectRack (2);
+    EXPECT_TRUE (runLoopUntil ([&] { return nameField (4).getText() == "From a tool"; }));
+}
+
 TEST_F (SetupPanelTest, EditsWithoutASelectedRackAreNeitherStoredNorRevertedUntilTheNextSelection)
 {
     ASSERT_TRUE (runLoopUntil ([&] { return nameField (0).isEnabled(); }));
