@@ -130,5 +130,5 @@ void reportTicks (Report& report, const TickLog& ticks)
     for (size_t i = 1; i < ticks.channelStrip.size(); ++i)
         intervals.push_back (ticks.channelStrip[i].start - ticks.channelStrip[i - 1].start);
 
-    report.figure ("channel strip tick interval (timer period 66 ms)", Report::millis (ProcessFigures::summarise (intervals)));
+    report.figure ("channel strip refresh interval (at most one per 66 ms)", Report::millis (ProcessFigures::summarise (intervals)));
 }
