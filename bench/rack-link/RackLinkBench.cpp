@@ -151,11 +151,12 @@ namespace
         RackModel model;
         model.user().setAddress (0, NamespacePair::rackAddress);
         model.user().setDiscoveryIndex (0, 0);
-        std::unique_ptr<RackLinkWorker> worker;
-        std::thread ([&] {
-            if (network.enterApplicationSide())
-                worker = std::make_unique<RackLinkWorker> (model, 0, 0);
-        }).join();
+        auto worker = network.makeOnApplicationSide ([&] { return std::make_unique<RackLinkWorker> (model, 0, 0); });
+        if (worker == nullptr)
+        {
+            std::printf ("vanished rack: skipped (cannot move a thread onto the application's side)\n");
+            return;
+        }
 
         auto lastPoll = std::chrono::steady_clock::now();
         auto secondsUntil = [&] (auto condition) {

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 TEST (VanishedRack, IsSeenDownAndReconnectedWhenItReturns)
 {
@@ -26,11 +25,7 @@ TEST (VanishedRack, IsSeenDownAndReconnectedWhenItReturns)
     model.user().setDiscoveryIndex (0, 0);
 
     // The worker's thread, and the connection's, start on the application's side.
-    std::unique_ptr<RackLinkWorker> worker;
-    std::thread ([&] {
-        if (network.enterApplicationSide())
-            worker = std::make_unique<RackLinkWorker> (model, 0, 0);
-    }).join();
+    auto worker = network.makeOnApplicationSide ([&] { return std::make_unique<RackLinkWorker> (model, 0, 0); });
     ASSERT_NE (worker, nullptr);
 
     // Polls keep data in flight, as the session's once-a-second poll does.

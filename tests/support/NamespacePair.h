@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace testsupport
 {
@@ -77,6 +78,19 @@ namespace testsupport
            #else
             return false;
            #endif
+        }
+
+        // What make() returns, made on a thread moved onto the application's side, so the threads it
+        // starts (a worker, its connection) are there too; empty when the thread could not move.
+        template <typename Make>
+        auto makeOnApplicationSide (Make make) const
+        {
+            decltype (make()) result {};
+            std::thread ([&] {
+                if (enterApplicationSide())
+                    result = make();
+            }).join();
+            return result;
         }
 
         // The rack goes silent without closing anything, as after a power cut further along the cable:
