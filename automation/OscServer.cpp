@@ -29,8 +29,8 @@ namespace
     }
 }
 
-OscServer::OscServer (RackModel& model, OscOptions o, EditListener onEdit)
-    : juce::Thread ("OSC server"), controls (model), served (std::move (o)), edited (std::move (onEdit))
+OscServer::OscServer (RackModel& model, OscOptions o)
+    : juce::Thread ("OSC server"), controls (model), served (std::move (o))
 {
     Platform::prepareSockets();
     Platform::claimPortExclusively (socket.getRawSocketHandle());
@@ -161,10 +161,9 @@ void OscServer::handle (const Received& received)
 
     const auto reason = controls.set (*parsed.address, valueOf (message[0]));
 
+    // An applied edit wakes its slot's worker through the model, so it goes out at once.
     if (reason.isNotEmpty())
         sendError (received, path, reason);
-    else if (edited)
-        edited (controls.slotOfRack (parsed.address->rack));
 }
 
 void OscServer::subscribe (const Received& received, bool renew)

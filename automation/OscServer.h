@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -36,13 +35,9 @@ public:
     // cannot grow the memory).
     static constexpr size_t queueLimit = 8192;
 
-    // Told on the message thread after a set changed a slot's values, so that its worker can send
-    // them at once instead of at its next tick.
-    using EditListener = std::function<void (int slot)>;
-
     // Binds the port (exclusively: a second instance cannot share it) and starts reading. When the port
     // cannot be had, the server stays idle and problem() says why.
-    OscServer (RackModel&, OscOptions, EditListener = {});
+    OscServer (RackModel&, OscOptions);
     ~OscServer() override;
 
     bool isListening() const { return listening; }
@@ -84,7 +79,6 @@ private:
 
     RackControls controls;
     const OscOptions served;
-    const EditListener edited;
 
     juce::DatagramSocket socket;    // reading thread reads; message thread writes answers through sender
     juce::OSCSender sender;         // message thread

@@ -102,8 +102,10 @@ juce::String RackControls::apply (int slot, int channel, const ControlTable::Con
             if (! ControlRules::isAcceptedText (value.toString()))
                 return "only letters, digits, blank and - _ / . * ( ) are allowed";
 
-            auto& texts = model.user().texts (slot);
-            (control.kind == Kind::label ? texts.channelLabel : texts.channelNotes)[channel] = value.toString();
+            if (control.kind == Kind::label)
+                model.user().setChannelLabel (slot, channel, value.toString());
+            else
+                model.user().setChannelNotes (slot, channel, value.toString());
             return {};
         }
 

@@ -1,13 +1,12 @@
 #include "comms/BoundedInterprocessConnection.h"
 
 #include "comms/FrameReader.h"
-#include "platform/Platform.h"
 
 class BoundedInterprocessConnection::ReadingThread : public juce::Thread
 {
 public:
-    explicit ReadingThread (BoundedInterprocessConnection& ownerToUse)
-        : juce::Thread ("JUCE IPC"), owner (ownerToUse)
+    ReadingThread (BoundedInterprocessConnection& ownerToUse, const juce::String& name)
+        : juce::Thread (name), owner (ownerToUse)
     {
     }
 
@@ -17,9 +16,10 @@ private:
     BoundedInterprocessConnection& owner;
 };
 
-BoundedInterprocessConnection::BoundedInterprocessConnection (juce::uint32 magicMessageHeaderNumber)
+BoundedInterprocessConnection::BoundedInterprocessConnection (juce::uint32 magicMessageHeaderNumber,
+                                                              const juce::String& readingThreadName)
     : magicMessageHeader (magicMessageHeaderNumber),
-      readingThread (std::make_unique<ReadingThread> (*this))
+      readingThread (std::make_unique<ReadingThread> (*this, readingThreadName))
 {
     // A rack that goes away while a command is being written must cost a failed write, not the process.
     Platform::prepareSockets();
@@ -91,6 +91,16 @@ bool BoundedInterprocessConnection::isConnected() const
     return socket != nullptr && socket->isConnected() && readingThreadRunning;
 }
 
+Platform::PeerWatch BoundedInterprocessConnection::watchPeer (int seconds)
+{
+    const juce::ScopedReadLock lock (socketLock);
+
+    if (socket == nullptr)
+        return {};
+
+    return Platform::watchPeerLiveness ((std::intptr_t) socket->getRawSocketHandle(), seconds);
+}
+
 bool BoundedInterprocessConnection::sendMessage (const juce::MemoryBlock& message)
 {
     const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (magicMessageHeader),
@@ -155,10 +165,13 @@ void BoundedInterprocessConnection::readUntilStopped()
         if (result == FrameReader::Result::delivered)
             continue;
 
-        if (! readingThread->threadShouldExit())
-            closeEndedLink (result != FrameReader::Result::wrongMagic);
+        if (readingThread->threadShouldExit())
+            break;
 
-        break;
+        closeEndedLink (result != FrameReader::Result::wrongMagic);
+        readingThreadRunning = false;
+        readingStopped();
+        return;
     }
 
     readingThreadRunning = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Platform.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -8,7 +10,7 @@
 // A TCP connection that frames messages exactly like the framework's InterprocessConnection (4-byte
 // magic number, 4-byte payload length, both little-endian, then the payload), with the same interface
 // and threads: connectToSocket calls connectionMade on the calling thread before the reading thread
-// ("JUCE IPC") starts, and messageReceived and connectionLost run on that reading thread.
+// (named by the owner) starts, and messageReceived and connectionLost run on that reading thread.
 //
 // It differs where the peer is an outside party that may misbehave. The framework's class allocates
 // whatever length a header claims and delivers a zero-filled block when the peer hangs up inside a
@@ -32,7 +34,7 @@ public:
 
     static constexpr int maxFrameLength = 64 * 1024;
 
-    explicit BoundedInterprocessConnection (juce::uint32 magicMessageHeaderNumber);
+    BoundedInterprocessConnection (juce::uint32 magicMessageHeaderNumber, const juce::String& readingThreadName);
     virtual ~BoundedInterprocessConnection();
 
     // Disconnects, connects (blocking name lookup, then a connect bounded by the time-out), calls
@@ -51,9 +53,18 @@ public:
     // ends the link (connectionLost is called).
     bool sendMessage (const juce::MemoryBlock& message);
 
+    // Makes the system end the connection when the peer stops acknowledging for about the given time
+    // (see Platform::watchPeerLiveness); the reading thread then sees the link break. Owning thread,
+    // while connected (connectionMade is the place).
+    Platform::PeerWatch watchPeer (int seconds);
+
     virtual void connectionMade() = 0;
     virtual void connectionLost() = 0;
     virtual void messageReceived (const juce::MemoryBlock& message) = 0;
+
+    // Called on the reading thread when it stops by itself: the peer hung up or broke the framing
+    // (after connectionLost), or sent a wrong magic number. Not called after disconnect.
+    virtual void readingStopped() {}
 
 private:
     class ReadingThread;

@@ -1,7 +1,7 @@
 #include "comms/RackConnection.h"
 
 RackConnection::RackConnection (RackModel& modelToUse, int slotToServe)
-    : BoundedInterprocessConnection (RackProtocol::frameMagic),
+    : BoundedInterprocessConnection (RackProtocol::frameMagic, "Rack read " + juce::String (slotToServe + 1)),
       identification (RackProtocol::makeIdentificationBlock()),
       model (modelToUse),
       slot (slotToServe)
@@ -15,13 +15,20 @@ RackConnection::~RackConnection()
 
 void RackConnection::connectionMade()
 {
+    watchPeer (peerSilenceSeconds);
+
     // A failed send shows up as a broken link, which the worker notices and repairs.
     sendMessage (juce::MemoryBlock (identification.data(), identification.size()));
 }
 
 void RackConnection::connectionLost()
 {
-    // The worker learns of a lost link through isConnected.
+    // The worker learns of a lost link through isConnected once readingStopped wakes it.
+}
+
+void RackConnection::readingStopped()
+{
+    model.reports (slot).linkEnded();
 }
 
 void RackConnection::messageReceived (const juce::MemoryBlock& message)

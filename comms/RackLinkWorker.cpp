@@ -3,18 +3,20 @@
 using Notify = BoundedInterprocessConnection::Notify;
 
 RackLinkWorker::RackLinkWorker (RackModel& modelToUse, int slotToServe, int startDelay)
-    : juce::Thread ("New Rack Control"),
+    : juce::Thread ("Rack link " + juce::String (slotToServe + 1)),
       link (std::make_unique<RackLink> (RackLink { nullptr, modelToUse, slotToServe })),
       model (modelToUse),
       slot (slotToServe),
       startDelayMs (startDelay)
 {
+    addListener (this);
     startThread();
 }
 
 RackLinkWorker::~RackLinkWorker()
 {
     stopThread (10000);
+    removeListener (this);
 
     if (link->connection != nullptr)
     {
@@ -25,43 +27,56 @@ RackLinkWorker::~RackLinkWorker()
     link.reset();
 }
 
+void RackLinkWorker::exitSignalSent()
+{
+    model.worker (slot).wake();
+}
+
+int RackLinkWorker::millisecondsUntil (Clock::time_point when)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds> (when - Clock::now()).count();
+    return (int) std::max<decltype (left)> (0, left);
+}
+
 void RackLinkWorker::run()
 {
-    constexpr int delayStepMs = 10;
+    auto worker = model.worker (slot);
+    const auto startAt = Clock::now() + std::chrono::milliseconds (startDelayMs);
 
-    for (int step = 0; step < startDelayMs / delayStepMs; ++step)
+    // Work that arrives during the start delay waits for its end; only a stop request ends it early.
+    while (Clock::now() < startAt)
     {
-        wait (delayStepMs);
-
         if (threadShouldExit())
             return;
+
+        worker.waitForWork (millisecondsUntil (startAt));
     }
 
     link->connection = std::make_unique<RackConnection> (link->model, link->slot);
-    LinkState state;
+    WorkerState state;
 
     while (! threadShouldExit())
     {
-        // Whatever goes wrong in one tick (even running out of memory while building a command) is
-        // dropped; the next tick starts afresh.
+        // Whatever goes wrong in one pass (even running out of memory while building a command) is
+        // dropped; the next pass, a command spacing later, starts afresh.
+        int sleepMs = commandSpacingMs;
+
         try
         {
-            tick (state);
+            sleepMs = servePass (state);
         }
         catch (...)
         {
         }
 
-        // Unlike a plain sleep, this wait ends at once when the thread is asked to stop, so closing the
-        // window never waits out a 2 s period.
-        wait (state.tickPeriodMs);
+        if (sleepMs != 0 && ! threadShouldExit())
+            worker.waitForWork (sleepMs);
     }
 }
 
-void RackLinkWorker::tick (LinkState& state)
+int RackLinkWorker::servePass (WorkerState& state)
 {
     auto& connection = *link->connection;
-
     auto worker = model.worker (slot);
 
     if (! worker.isAssigned())
@@ -72,104 +87,132 @@ void RackLinkWorker::tick (LinkState& state)
         // Also when the link had dropped on its own just before: an empty slot never shows as
         // connected or lit.
         state.linkEstablished = false;
+        state.linkStepDue.reset();
         worker.darkenIndicators();
         worker.setConnected (false);
-        return;
+        worker.setLinkState (LinkState::none);
+        return untilWoken;
     }
 
     if (worker.address().isEmpty())
-        return;
+        return untilWoken;
 
-    // The request is taken before the address is read: the address that came with it is the one used.
-    const bool reconnectRequested = worker.takeReconnectRequest();
-    const auto address = worker.address();
-
-    if (reconnectRequested || address != state.currentAddress)
+    // Every new address comes with a request. The request is taken before the address is read: the
+    // address that came with it (or a newer one) is the one used.
+    if (worker.takeReconnectRequest())
     {
-        state.currentAddress = address;
+        state.currentAddress = worker.address();
         reconnect (state);
-        return;
+        return millisecondsUntil (*state.linkStepDue);
     }
+
+    // No address asked for yet.
+    if (state.currentAddress.isEmpty())
+        return untilWoken;
+
+    if (state.linkStepDue && Clock::now() < *state.linkStepDue)
+        return millisecondsUntil (*state.linkStepDue);
+
+    const bool startDue = state.linkStepDue.has_value();
+    state.linkStepDue.reset();
 
     if (! connection.isConnected())
     {
+        // A link that ended, or an attempt that failed: tried again now, then every 2 s.
         worker.setConnected (false);
+        state.failing = true;
         reconnect (state);
-        state.tickPeriodMs = failingTickMs;
-        return;
+        return millisecondsUntil (*state.linkStepDue);
     }
 
-    serveEstablishedLink (state);
+    if (startDue)
+        sendStart (state);
+
+    if (! state.linkEstablished)
+        return untilWoken;
+
+    return serveEstablishedLink (state, Clock::now());
 }
 
-void RackLinkWorker::reconnect (LinkState& state)
-{
-    auto& connection = *link->connection;
-
-    // Disconnecting first stops the reading thread, so no late indicator report can light the lamps
-    // again after they are darkened.
-    connection.disconnect (-1, Notify::yes);
-    model.worker (slot).darkenIndicators();
-    connection.connectToSocket (state.currentAddress, RackProtocol::controlPort, RackProtocol::connectTimeoutMs);
-    state.pendingStart = true;
-    state.linkEstablished = false;
-}
-
-void RackLinkWorker::serveEstablishedLink (LinkState& state)
+void RackLinkWorker::reconnect (WorkerState& state)
 {
     auto& connection = *link->connection;
     auto worker = model.worker (slot);
 
-    if (state.pendingStart && connection.isConnected())
-    {
-        state.tickPeriodMs = tickMs;
-        const auto start = RackProtocol::makeStartCommand();
+    // Disconnecting first stops the reading thread, so no late indicator report can light the lamps
+    // again after they are darkened.
+    connection.disconnect (-1, Notify::yes);
+    worker.darkenIndicators();
+    worker.setLinkState (LinkState::connecting);
 
-        if (connection.isConnected())
-        {
-            send (start);
-            state.pendingStart = false;
-            worker.setConnected (true);
-            worker.markNewConnection();
-            state.linkEstablished = true;
-        }
-    }
+    const bool connected = connection.connectToSocket (state.currentAddress, RackProtocol::controlPort,
+                                                       RackProtocol::connectTimeoutMs);
+    if (! connected)
+        worker.setLinkState (LinkState::notReachable);
 
-    if (! state.linkEstablished)
-        return;
+    // The start command follows one step later: 60 ms, or 2 s while the link keeps failing.
+    state.linkStepDue = Clock::now() + std::chrono::milliseconds (state.failing ? failingPeriodMs : commandSpacingMs);
+    state.linkEstablished = false;
+}
+
+void RackLinkWorker::sendStart (WorkerState& state)
+{
+    auto worker = model.worker (slot);
+    send (RackProtocol::makeStartCommand(), state);
+    state.failing = false;
+    state.linkEstablished = true;
+    worker.setConnected (true);
+    worker.setLinkState (LinkState::connected);
+    worker.markNewConnection();
+}
+
+int RackLinkWorker::serveEstablishedLink (WorkerState& state, Clock::time_point now)
+{
+    auto& connection = *link->connection;
+    auto worker = model.worker (slot);
 
     worker.takeRackWidePushRequest();
+
+    if (! worker.hasPendingWork())
+        return untilWoken;
+
+    // The start command counts: no two commands reach a rack less than 60 ms apart.
+    if (state.lastCommandAt)
+    {
+        const auto nextAllowed = *state.lastCommandAt + std::chrono::milliseconds (commandSpacingMs);
+
+        if (now < nextAllowed)
+            return millisecondsUntil (nextAllowed);
+    }
 
     if (const int action = worker.takeAction(); action != 0)
     {
         if (connection.isConnected())
-            send (RackProtocol::makeActionCommand (action));
-
-        return;
+            send (RackProtocol::makeActionCommand (action), state);
     }
-
-    if (worker.takePollRequest())
+    else if (worker.takePollRequest())
     {
         const auto poll = RackProtocol::makePollCommand();
 
         if (connection.isConnected())
-            send (poll);
-
-        return;
+            send (poll, state);
     }
-
-    if (! connection.isConnected())
-        return;
-
-    // A change that meets a broken link is lost with the failed send, not retried.
-    if (const auto change = RackProtocol::claimFirstChange (worker))
+    else if (connection.isConnected())
     {
-        send (change->command);
-        worker.releaseChange (change->flagSlot);
+        // A change that meets a broken link is lost with the failed send, not retried.
+        if (const auto change = RackProtocol::claimFirstChange (worker))
+        {
+            send (change->command, state);
+            worker.releaseChange (change->flagSlot);
+        }
     }
+
+    // More work waits for the 60 ms mark; work that arrives later wakes the worker.
+    return worker.hasPendingWork() ? commandSpacingMs : untilWoken;
 }
 
-void RackLinkWorker::send (const RackProtocol::Command& command)
+void RackLinkWorker::send (const RackProtocol::Command& command, WorkerState& state)
 {
+    state.lastCommandAt = Clock::now();
     link->connection->sendMessage (juce::MemoryBlock (command.data(), command.size()));
 }

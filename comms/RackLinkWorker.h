@@ -5,21 +5,29 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
-// The worker thread ("New Rack Control") of one rack slot. After a start delay it keeps the slot's
-// rack connected while a device is assigned, and every tick (60 ms, 2000 ms while the link keeps
-// failing) sends at most one command: the selected rack's action, else a poll, else the first pending
-// change (channels 0..7, then rack-wide). Replies reach the model through the connection.
+// The worker thread ("Rack link N") of one rack slot. After a start delay it keeps the slot's rack
+// connected while a device is assigned, and sends the selected rack's action, a poll, or the first
+// pending change (channels 0..7, then rack-wide), in that order, at most one command every 60 ms.
+//
+// It sleeps until the model gives it work (a change flag, a request, a new address or assignment) or
+// its next timed step is due: the start command 60 ms after a connection (2 s while the link keeps
+// failing), a new attempt 2 s after a failed one, or the next command 60 ms after the last. A pending
+// command leaves at once when the last one left 60 ms ago or more. The connection wakes it when the
+// link ends, so a broken link is repaired at once.
 //
 // It works on the model through the slot's WorkerSide; the connection's reading thread applies the
 // rack's replies through the slot's ReportSide.
-class RackLinkWorker : public juce::Thread
+class RackLinkWorker : public juce::Thread,
+                       private juce::Thread::Listener
 {
 public:
     static constexpr int defaultStartDelayMs = 3000;
-    static constexpr int tickMs = 60;
-    static constexpr int failingTickMs = 2000;
+    static constexpr int commandSpacingMs = 60;
+    static constexpr int failingPeriodMs = 2000;
 
     // Starts the thread at once. The start delay is a parameter so that tests need not wait 3 s.
     RackLinkWorker (RackModel& model, int slot, int startDelayMs = defaultStartDelayMs);
@@ -30,6 +38,11 @@ public:
     void run() override;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // Sleep until woken, without a timed step.
+    static constexpr int untilWoken = -1;
+
     // What the worker owns besides its thread. The connection is created by the worker's thread at the
     // end of the start delay and used only by it, then deleted by the destructor once the thread is
     // stopped.
@@ -41,18 +54,26 @@ private:
     };
 
     // State that lives only on the worker's thread.
-    struct LinkState
+    struct WorkerState
     {
-        juce::String currentAddress { "0,0,0,0" }; // matches no real address
-        int tickPeriodMs = tickMs;
-        bool pendingStart = false;
-        bool linkEstablished = false;
+        juce::String currentAddress;                // the address of the last request
+        bool failing = false;                       // attempts keep failing: steps 2 s apart
+        bool linkEstablished = false;               // the start command has gone out on this connection
+        std::optional<Clock::time_point> linkStepDue;   // the start command, or the next attempt
+        std::optional<Clock::time_point> lastCommandAt;
     };
 
-    void tick (LinkState&);
-    void reconnect (LinkState&);
-    void serveEstablishedLink (LinkState&);
-    void send (const RackProtocol::Command&);
+    // Thread::Listener: a stop request ends the worker's wait.
+    void exitSignalSent() override;
+
+    // One pass over the slot's state; returns how long the worker may sleep (untilWoken: no limit).
+    int servePass (WorkerState&);
+    int serveEstablishedLink (WorkerState&, Clock::time_point now);
+    void reconnect (WorkerState&);
+    void sendStart (WorkerState&);
+    void send (const RackProtocol::Command&, WorkerState&);
+
+    static int millisecondsUntil (Clock::time_point when);
 
     std::unique_ptr<RackLink> link;
     RackModel& model;

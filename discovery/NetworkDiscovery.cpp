@@ -30,7 +30,7 @@ NetworkDiscovery::NetworkDiscovery (bool startNow, Settings discoverySettings)
 {
     ioThread = std::make_shared<std::thread> ([this]
     {
-        Platform::nameCurrentThread ("NetworkDiscoveryContext");
+        Platform::nameCurrentThread ("Discovery");
         ioContext.run();
     });
 
@@ -70,7 +70,11 @@ void NetworkDiscovery::startScan()
 
     try
     {
-        scanThread = std::make_shared<std::thread> ([this] { sweep(); });
+        scanThread = std::make_shared<std::thread> ([this]
+        {
+            Platform::nameCurrentThread ("Sweep");
+            sweep();
+        });
     }
     catch (const std::exception&)
     {

@@ -24,10 +24,9 @@ namespace oComms { class BoostSocketTCP; }
 // Threads:
 //   - the owner's thread (the message thread): construction, startScan, sendIdentify, sendRename,
 //     isIdle, copyDevices, destruction;
-//   - "NetworkDiscoveryContext": runs the I/O context (connect and read completions) for the object's
-//     whole life;
-//   - the sweep thread: one per sweep, starts the probes and waits for them;
-//   - the probe threads: one per probed host, each named after its host's address.
+//   - "Discovery": runs the I/O context (connect and read completions) for the object's whole life;
+//   - "Sweep": one per sweep, starts the probes and waits for them;
+//   - the probe threads: one per probed host, each named after its host's last number ("Probe .12").
 class NetworkDiscovery
 {
 public:

@@ -11,7 +11,6 @@ namespace ParallelProbes
 
     void probeEveryHost (const std::vector<juce::String>& hosts, const Probe& probe, const ThreadStarter& startThread)
     {
-        constexpr int longestThreadName = 40;
         auto pending = hosts;
 
         while (! pending.empty())
@@ -26,7 +25,9 @@ namespace ParallelProbes
                 {
                     started.push_back (startThread ([&probe, host]
                     {
-                        Platform::nameCurrentThread (host.substring (0, longestThreadName));
+                        // "Probe .12": the host's last number, which tells the probes of one network apart
+                        // within the 15 bytes Linux keeps.
+                        Platform::nameCurrentThread ("Probe ." + host.fromLastOccurrenceOf (".", false, false));
                         probe (host);
                     }));
                 }

@@ -21,19 +21,10 @@ namespace ControlRules
             return parameter >= kindBase && parameter < kindBase + channelCount;
         }
 
-        // Switches the rules fix with an input, once the input is chosen.
-        void applyInputInterlock (RackModel& model, int rack, int channel)
+        // A switch as the rules fix it with the input, else as it stands.
+        int switchWith (const RackModel& model, int rack, int parameter, int input)
         {
-            const int input = inputOf (model, rack, channel);
-
-            for (const int base : { Param::phantom, Param::lowZ, Param::front })
-            {
-                const int parameter = base + channel;
-                const auto required = requiredSwitchValue (parameter, input);
-
-                if (required && model.rack (rack).values[parameter] != *required)
-                    model.user().setValue (parameter, *required, rack);
-            }
+            return requiredSwitchValue (parameter, input).value_or (model.rack (rack).values[parameter]);
         }
     }
 
@@ -106,14 +97,18 @@ namespace ControlRules
 
     void setInput (RackModel& model, int rack, int channel, int input)
     {
-        model.user().setValue (Param::inputSelect + channel, input, rack);
-        applyInputInterlock (model, rack, channel);
+        // The input and the switches it fixes in one write: the rack gets them in one command.
+        const int phantom = Param::phantom + channel, lowZ = Param::lowZ + channel, front = Param::front + channel;
+        model.user().setValues ({ { Param::inputSelect + channel, input },
+                                  { phantom, switchWith (model, rack, phantom, input) },
+                                  { lowZ, switchWith (model, rack, lowZ, input) },
+                                  { front, switchWith (model, rack, front, input) } },
+                                rack);
     }
 
     void stepInput (RackModel& model, int rack, int channel)
     {
-        model.user().cycleValue (Param::inputSelect + channel, inputCount, rack);
-        applyInputInterlock (model, rack, channel);
+        setInput (model, rack, channel, (inputOf (model, rack, channel) + 1) % inputCount);
     }
 
     void setGainDb (RackModel& model, int rack, int channel, double db)

@@ -43,6 +43,8 @@ void RackModel::reset()
         for (auto* flag : { &reconnectRequest[r], &pollRequest[r], &newConnection[r], &rackWidePushRequest[r] })
             flag->store (0, std::memory_order_relaxed);
 
+        linkStates[r].store ((std::uint8_t) LinkState::none, std::memory_order_relaxed);
+
         discoveryIndexOfSlot[r].store (-1, std::memory_order_relaxed);
         slotOfEntryIndex[r].store (-1, std::memory_order_relaxed);
         entryOfButtonIndex[r].store (-1, std::memory_order_relaxed);
@@ -79,6 +81,19 @@ int RackModel::valueOf (int parameter) const
 void RackModel::markChanged (int rack, int flagSlot)
 {
     Steps::userMarks (*this, rack, flagSlot);
+    wakeWorker (rack);
+}
+
+void RackModel::wakeWorker (int slot)
+{
+    if (slot >= 0 && slot < rackSlotCount)
+        workArrived[slot].signal();
+}
+
+void RackModel::announce (int rack, ChangeListener::What what)
+{
+    if (auto* listener = changeListener.load (std::memory_order_acquire))
+        listener->rackChanged (rack, what);
 }
 
 void RackModel::markChangedIfClear (int rack, int flagSlot)
@@ -89,13 +104,24 @@ void RackModel::markChangedIfClear (int rack, int flagSlot)
                                                          std::memory_order_relaxed);
 }
 
-void RackModel::writeChange (int parameter, int value, int rack)
+void RackModel::writeChanges (std::initializer_list<std::pair<int, int>> parameterValues, int rack)
 {
-    // The one guarded write (see the rules above the class).
-    const int flagSlot = flagSlotOf (parameter);
+    // The one guarded write (see the rules above the class); every value belongs to the same flag slot.
+    if (parameterValues.size() == 0)
+        return;
+
+    const int flagSlot = flagSlotOf (parameterValues.begin()->first);
     Steps::userBegins (*this, rack, flagSlot);
-    Steps::userStores (*this, parameter, value, rack);
+
+    for (const auto& [parameter, value] : parameterValues)
+    {
+        jassert (flagSlotOf (parameter) == flagSlot);
+        Steps::userStores (*this, parameter, value, rack);
+    }
+
     Steps::userMarks (*this, rack, flagSlot);
+    wakeWorker (rack);
+    announce (rack, ChangeListener::What::values);
 }
 
 //==============================================================================
@@ -165,7 +191,7 @@ bool RackModel::Steps::reportReplaces (RackModel& model, int rack, int parameter
 void RackModel::UserSide::toggleValue (int parameter, int rack)
 {
     if (model.rackSelected())
-        model.writeChange (parameter, model.racks[rack].values[parameter] <= 0 ? 1 : 0, rack);
+        model.writeChanges ({ { parameter, model.racks[rack].values[parameter] <= 0 ? 1 : 0 } }, rack);
 }
 
 void RackModel::UserSide::cycleValue (int parameter, int count, int rack)
@@ -174,35 +200,69 @@ void RackModel::UserSide::cycleValue (int parameter, int count, int rack)
         return;
 
     const int next = model.racks[rack].values[parameter] + 1;
-    model.writeChange (parameter, next >= count ? 0 : next, rack);
+    model.writeChanges ({ { parameter, next >= count ? 0 : next } }, rack);
 }
 
 void RackModel::UserSide::setValue (int parameter, int value, int rack)
 {
     if (model.rackSelected())
-        model.writeChange (parameter, value, rack);
+        model.writeChanges ({ { parameter, value } }, rack);
+}
+
+void RackModel::UserSide::setValues (std::initializer_list<std::pair<int, int>> parameterValues, int rack)
+{
+    if (model.rackSelected())
+        model.writeChanges (parameterValues, rack);
 }
 
 void RackModel::UserSide::toggleLock (int rack)
 {
-    model.writeChange (Param::unitLock, model.racks[rack].values[Param::unitLock] == 0 ? 1 : 0, rack);
+    model.writeChanges ({ { Param::unitLock, model.racks[rack].values[Param::unitLock] == 0 ? 1 : 0 } }, rack);
 }
 
 void RackModel::UserSide::setChannelsToDefault (int slot)
 {
     for (int p = 0; p < Param::channelParameterCount; ++p)
-        model.writeChange (p, 0, slot);
+        model.writeChanges ({ { p, 0 } }, slot);
+}
+
+void RackModel::UserSide::requestSend (int rack, int flagSlot)
+{
+    model.markChanged (rack, flagSlot);
 }
 
 void RackModel::UserSide::restoreLock (int slot, int value)
 {
     model.racks[slot].values[Param::unitLock].store (value);
+    model.announce (slot, ChangeListener::What::values);
 }
 
 void RackModel::UserSide::selectRack (int rack)
 {
     model.selected.store (rack, std::memory_order_relaxed);
     model.panelRefresh = true;
+
+    // A waiting action goes to the rack selected now.
+    model.wakeWorker (rack);
+    model.announce (rack, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::setChannelLabel (int rack, int channel, const juce::String& text)
+{
+    model.racks[rack].channelLabel[channel] = text;
+    model.announce (rack, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::setChannelNotes (int rack, int channel, const juce::String& text)
+{
+    model.racks[rack].channelNotes[channel] = text;
+    model.announce (rack, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::requestAction (int action)
+{
+    model.actionRequest.store (action, std::memory_order_relaxed);
+    model.wakeWorker (model.selectedRack());
 }
 
 void RackModel::UserSide::clearAssignment()
@@ -212,20 +272,86 @@ void RackModel::UserSide::clearAssignment()
         model.discoveryIndexOfSlot[r].store (-1, std::memory_order_relaxed);
         model.slotOfEntryIndex[r].store (-1, std::memory_order_relaxed);
         model.entryOfButtonIndex[r].store (-1, std::memory_order_relaxed);
+        model.wakeWorker (r);
     }
+
+    model.announce (noRack, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::setButtonEntry (int button, int entry)
+{
+    model.entryOfButtonIndex[button].store (entry, std::memory_order_relaxed);
+    model.announce (noRack, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::setSlotOfEntry (int entry, int slot)
+{
+    model.slotOfEntryIndex[entry].store (slot, std::memory_order_relaxed);
+    model.announce (noRack, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::setDiscoveryIndex (int slot, int entry)
+{
+    model.discoveryIndexOfSlot[slot].store (entry, std::memory_order_release);
+    model.wakeWorker (slot);
+    model.announce (slot, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::setAddress (int slot, const juce::String& address)
+{
+    model.racks[slot].address = address;
+    requestReconnect (slot);
+}
+
+void RackModel::UserSide::requestReconnect (int slot)
+{
+    model.reconnectRequest[slot].store (1, std::memory_order_release);
+    model.wakeWorker (slot);
+}
+
+void RackModel::UserSide::setRackCount (int count)
+{
+    model.assignedCount.store (count, std::memory_order_relaxed);
+    model.announce (noRack, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::clearIndicators (int slot)
+{
+    for (auto& led : model.signalLeds[slot])
+        led.store (0, std::memory_order_relaxed);
+
+    model.announce (slot, ChangeListener::What::values);
+}
+
+void RackModel::UserSide::requestPanelRefresh()
+{
+    model.panelRefresh = true;
+    model.announce (noRack, ChangeListener::What::layout);
+}
+
+void RackModel::UserSide::requestPoll (int slot)
+{
+    model.pollRequest[slot].store (1, std::memory_order_relaxed);
+    model.wakeWorker (slot);
+}
+
+void RackModel::UserSide::requestRackWidePush (int slot)
+{
+    model.rackWidePushRequest[slot].store (1, std::memory_order_relaxed);
+    model.wakeWorker (slot);
 }
 
 void RackModel::UserSide::assignSlot (int entry, int slot, const juce::String& name, const juce::String& address,
                                       const juce::String& mac)
 {
     setSlotOfEntry (entry, slot);
-    setDiscoveryIndex (slot, entry);
 
     auto& record = model.racks[slot];
     record.deviceName = name;
-    record.address = address;
     record.macAddress = mac;
-    requestReconnect (slot);
+    setAddress (slot, address);
+    setDiscoveryIndex (slot, entry);
+    model.announce (slot, ChangeListener::What::layout);
 }
 
 //==============================================================================
@@ -243,15 +369,55 @@ void RackModel::WorkerSide::takeRackWidePushRequest()
         model.markChangedIfClear (slot, rackWideFlag);
 }
 
+bool RackModel::WorkerSide::hasPendingWork() const
+{
+    if (model.pollRequested (slot) || model.rackWidePushRequested (slot)
+        || (model.selectedRack() == slot && model.actionRequested() != 0))
+        return true;
+
+    for (const auto& flag : model.changeFlags[slot])
+    {
+        const auto state = flag.load (std::memory_order_relaxed);
+
+        if (state == changePending || state == changeBeingSent)
+            return true;
+    }
+
+    return false;
+}
+
 void RackModel::WorkerSide::setConnected (bool connected)
 {
-    model.racks[slot].values[Param::commsConnected].store (connected ? 1 : 0);
+    auto& value = model.racks[slot].values[Param::commsConnected];
+
+    if (value.get() != (connected ? 1 : 0))
+    {
+        value.store (connected ? 1 : 0);
+        model.announce (slot, ChangeListener::What::values);
+    }
+}
+
+void RackModel::WorkerSide::markNewConnection()
+{
+    model.newConnection[slot].store (1, std::memory_order_relaxed);
+    model.announce (slot, ChangeListener::What::layout);
+}
+
+void RackModel::WorkerSide::setLinkState (LinkState state)
+{
+    if (model.linkStates[slot].exchange ((std::uint8_t) state, std::memory_order_relaxed) != (std::uint8_t) state)
+        model.announce (slot, ChangeListener::What::layout);
 }
 
 void RackModel::WorkerSide::darkenIndicators()
 {
+    bool anyLit = false;
+
     for (auto& led : model.signalLeds[slot])
-        led.store (0, std::memory_order_relaxed);
+        anyLit = led.exchange (0, std::memory_order_relaxed) != 0 || anyLit;
+
+    if (anyLit)
+        model.announce (slot, ChangeListener::What::values);
 }
 
 std::optional<int> RackModel::WorkerSide::claimChange()
@@ -278,6 +444,17 @@ bool RackModel::ReportSide::applyReported (int parameter, int value)
     if (Steps::reportFindsChangePending (model, rack, parameter))
         return false;
 
-    Steps::reportReplaces (model, rack, parameter, seen, value);
+    // A field that already holds the reported value is left alone: most reports repeat what is known.
+    if (ModelValue::valueOf (seen) != value && Steps::reportReplaces (model, rack, parameter, seen, value))
+        model.announce (rack, ChangeListener::What::values);
+
     return true;
+}
+
+void RackModel::ReportSide::setSignalLed (int channel, int state)
+{
+    const auto lamp = (std::uint8_t) state;
+
+    if (model.signalLeds[rack][channel].exchange (lamp, std::memory_order_relaxed) != lamp)
+        model.announce (rack, ChangeListener::What::values);
 }

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <initializer_list>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -60,9 +61,21 @@ constexpr std::uint8_t changePending = 1;
 constexpr std::uint8_t changeBeingSent = 2;
 constexpr std::uint8_t changeBeingEdited = 3;
 
+// What a slot's link is doing, as the rack buttons show it: no rack assigned; a connection is being made
+// or waits for its start command; the rack is connected and started; the last attempt to reach it
+// failed (it is tried again every 2 s).
+enum class LinkState : std::uint8_t
+{
+    none,
+    connecting,
+    connected,
+    notReachable
+};
+
 // One rack slot (or the spare record). The texts other than address are read and written only on the
-// message thread; address is assigned on the message thread and copied by the slot's worker. The values
-// can be read by anyone and are written only through the model's role interfaces.
+// message thread; address is assigned on the message thread through UserSide::setAddress (which asks
+// the slot's worker to connect to it) and copied by the slot's worker. The values can be read by anyone and are written
+// only through the model's role interfaces.
 struct RackRecord
 {
     juce::String deviceName;
@@ -95,7 +108,16 @@ struct RackRecord
 //     a flag found clear after the user's value means the worker has already sent that value.
 //   - Requests (poll, reconnect, action, the rack-wide push, a new connection) are set by one side and
 //     taken by the other with an exchange, so none is taken twice or lost.
-//   - Lamps, the selection and the slot tables are plain signals read whole: relaxed.
+//   - Lamps, the link states, the selection and the slot tables are plain signals read whole: relaxed.
+//     One exception: a slot's discovery index is stored with release and read by its worker with
+//     acquire, so a worker that sees its slot assigned also sees the address and reconnect request
+//     stored before (an assignment fills the slot last).
+//   - Whatever gives a slot's worker something to do (a change flag, a request, the address, the slot
+//     assignment, the selection when an action waits) signals that slot's wake-up after storing it, so
+//     the worker, which sleeps until then, runs at once. The wake-up takes a lock for a few
+//     instructions only; the worker never holds it while it works.
+//   - What a panel shows (values, lamps, link states, selection, slot tables) is announced through the
+//     change listener when it changes, from whichever thread changed it.
 class RackModel
 {
 public:
@@ -103,6 +125,21 @@ public:
     class WorkerSide;
     class ReportSide;
     struct Steps;
+
+    // Hears, on any thread, that something a panel shows may have changed: the values or lamps of a
+    // rack (values), or a slot's link state, the selection, the slot tables or texts (layout). It must
+    // return quickly and never wait for the message thread.
+    struct ChangeListener
+    {
+        enum class What
+        {
+            values,
+            layout
+        };
+
+        virtual ~ChangeListener() = default;
+        virtual void rackChanged (int rack, What) = 0;
+    };
 
     RackModel() { reset(); }
     RackModel (const RackModel&) = delete;
@@ -115,6 +152,9 @@ public:
     UserSide user();
     WorkerSide worker (int slot);
     ReportSide reports (int slot);
+
+    // Set before the threads that change the model start, cleared after they end (nullptr: nobody).
+    void setChangeListener (ChangeListener* l) { changeListener.store (l, std::memory_order_release); }
 
     //==============================================================================
     // Reading. Values and flags from any thread; texts on the message thread only.
@@ -130,6 +170,7 @@ public:
     int slotOfEntry (int entry) const { return slotOfEntryIndex[entry].load (std::memory_order_relaxed); }
     int entryOfButton (int button) const { return entryOfButtonIndex[button].load (std::memory_order_relaxed); }
     int signalLed (int rack, int channel) const { return signalLeds[rack][channel].load (std::memory_order_relaxed); }
+    LinkState linkState (int slot) const { return (LinkState) linkStates[slot].load (std::memory_order_relaxed); }
 
     // noChange, changePending, changeBeingSent or changeBeingEdited.
     int changeFlag (int rack, int flagSlot) const { return changeFlags[rack][flagSlot].load (std::memory_order_acquire); }
@@ -160,12 +201,15 @@ private:
 
     void markChanged (int rack, int flagSlot);
     void markChangedIfClear (int rack, int flagSlot);
-    void writeChange (int parameter, int value, int rack);
+    void writeChanges (std::initializer_list<std::pair<int, int>> parameterValues, int rack);
+    void wakeWorker (int slot);
+    void announce (int rack, ChangeListener::What);
 
     // Threads: see each role. Written by the message thread unless noted.
     RackRecord racks[rackIndexCount];                         // values: also workers and readers (rules above)
     Flag changeFlags[rackIndexCount][rackIndexCount];         // user sets, worker claims and releases, reader reads
     Flag signalLeds[rackIndexCount][channelCount];            // reader sets, worker darkens, anyone reads
+    Flag linkStates[rackIndexCount];                          // worker sets, anyone reads
     Flag reconnectRequest[rackIndexCount];                    // user sets after the address, worker takes
     Flag pollRequest[rackIndexCount];                         // user side sets, worker takes
     Flag newConnection[rackIndexCount];                       // worker sets, user side takes
@@ -177,6 +221,14 @@ private:
     std::atomic<std::int32_t> discoveryIndexOfSlot[rackIndexCount];   // workers read
     std::atomic<std::int32_t> slotOfEntryIndex[rackIndexCount];
     std::atomic<std::int32_t> entryOfButtonIndex[rackIndexCount];
+
+    // One wake-up per slot: any thread signals it after giving the slot's worker work; only that
+    // worker waits on it. It stays signalled until the worker's next wait, so no wake-up is lost.
+    juce::WaitableEvent workArrived[rackIndexCount];
+
+    // Written on the message thread while no other thread uses the model; read by every thread that
+    // announces a change (acquire: the listener is complete when it is called).
+    std::atomic<ChangeListener*> changeListener { nullptr };
 
     // Message thread only.
     juce::String rememberedMacs[rackSlotCount];
@@ -197,52 +249,63 @@ public:
     void cycleValue (int parameter, int count, int rack);
     void setValue (int parameter, int value, int rack);
 
+    // Several values of one channel (or of the rack-wide settings) in one guarded write: the worker
+    // sends them together in one command, never a part of them.
+    void setValues (std::initializer_list<std::pair<int, int>> parameterValues, int rack);
+
     // Edits that act on the given rack whatever is selected (the spare record included, which no worker
     // serves): the lock buttons, and Set To Default of one slot's channel controls.
     void toggleLock (int rack);
     void setChannelsToDefault (int slot);
 
     // Marks a channel (or the rack-wide settings, rackWideFlag) to be sent again as it stands.
-    void requestSend (int rack, int flagSlot) { model.markChanged (rack, flagSlot); }
+    void requestSend (int rack, int flagSlot);
 
     // A remembered lock read at start: stored without a change flag (the push after connecting sends it).
     void restoreLock (int slot, int value);
     void rememberMac (int slot, const juce::String& mac) { model.rememberedMacs[slot] = mac; }
 
     void selectRack (int rack);
-    void requestAction (int action) { model.actionRequest.store (action, std::memory_order_relaxed); }
+    void requestAction (int action);
 
     // The slot tables, as an assignment pass writes them.
     void clearAssignment();
-    void setButtonEntry (int button, int entry) { model.entryOfButtonIndex[button].store (entry, std::memory_order_relaxed); }
-    void setSlotOfEntry (int entry, int slot) { model.slotOfEntryIndex[entry].store (slot, std::memory_order_relaxed); }
-    void setDiscoveryIndex (int slot, int entry) { model.discoveryIndexOfSlot[slot].store (entry, std::memory_order_relaxed); }
+    void setButtonEntry (int button, int entry);
+    void setSlotOfEntry (int entry, int slot);
+    // Release: the worker that sees the slot assigned also sees what was stored for it before.
+    void setDiscoveryIndex (int slot, int entry);
+
+    // A slot's address, with the request that makes its worker connect to it: one connection per
+    // address, however the worker's passes fall between the two stores.
+    void setAddress (int slot, const juce::String& address);
 
     // Makes the slot's worker connect again. Release: the worker that takes it reads the address set
     // before it.
-    void requestReconnect (int slot) { model.reconnectRequest[slot].store (1, std::memory_order_release); }
-    void setRackCount (int count) { model.assignedCount.store (count, std::memory_order_relaxed); }
-    // Gives a rack a slot: its texts and address first, then the request that makes the worker connect.
+    void requestReconnect (int slot);
+    void setRackCount (int count);
+    // Gives a rack a slot: its texts, its address (with the request that makes the worker connect), and
+    // last the discovery index that makes it assigned, so a worker that runs between these steps (an
+    // assignment pass empties every slot first) connects once, at once.
     void assignSlot (int entry, int slot, const juce::String& name, const juce::String& address, const juce::String& mac);
 
     // Texts (names, labels, notes): message thread only; the values in it stay read-only.
     RackRecord& texts (int rack) { return model.racks[rack]; }
 
+    // A channel's label or notes as the user or a tool sets them; the panels hear of it. Message thread.
+    void setChannelLabel (int rack, int channel, const juce::String& text);
+    void setChannelNotes (int rack, int channel, const juce::String& text);
+
     // The network control panel darkens a slot's lamps when a tick box is clicked; the reading thread
     // lights them again with the next report.
-    void clearIndicators (int slot)
-    {
-        for (auto& led : model.signalLeds[slot])
-            led.store (0, std::memory_order_relaxed);
-    }
+    void clearIndicators (int slot);
 
     void setHoldConsumed (int channel, bool consumed) { model.holdConsumedOf[channel] = consumed; }
-    void requestPanelRefresh() { model.panelRefresh = true; }
+    void requestPanelRefresh();
     bool takePanelRefresh() { return std::exchange (model.panelRefresh, false); }
 
     // The session's requests.
-    void requestPoll (int slot) { model.pollRequest[slot].store (1, std::memory_order_relaxed); }
-    void requestRackWidePush (int slot) { model.rackWidePushRequest[slot].store (1, std::memory_order_relaxed); }
+    void requestPoll (int slot);
+    void requestRackWidePush (int slot);
     bool takeNewConnection (int slot) { return model.newConnection[slot].exchange (0, std::memory_order_relaxed) != 0; }
 
 private:
@@ -256,7 +319,8 @@ class RackModel::WorkerSide
 public:
     WorkerSide (RackModel& m, int s) : model (m), slot (s) {}
 
-    bool isAssigned() const { return model.discoveryIndex (slot) != -1; }
+    // Acquire: pairs with the release in setDiscoveryIndex (see assignSlot).
+    bool isAssigned() const { return model.discoveryIndexOfSlot[slot].load (std::memory_order_acquire) != -1; }
     juce::String address() const { return model.racks[slot].address.get(); }
 
     // Acquire: pairs with the release in assignSlot, so the address read next is the new one.
@@ -269,9 +333,21 @@ public:
     // A requested push of the rack-wide settings becomes a pending rack-wide change.
     void takeRackWidePushRequest();
 
+    // Whether a command waits: the selected rack's action, a poll, a push, or a change pending or being
+    // sent. A hint only (relaxed): work stored after this look signals the wake-up.
+    bool hasPendingWork() const;
+
     void setConnected (bool connected);
-    void markNewConnection() { model.newConnection[slot].store (1, std::memory_order_relaxed); }
+    void setLinkState (LinkState);
+    // Relaxed: the announcement that follows orders it for the session (see RackSession).
+    void markNewConnection();
     void darkenIndicators();
+
+    // Sleeps until the slot's wake-up is signalled (true) or the time runs out (false; -1: no limit).
+    bool waitForWork (int timeoutMs) { return model.workArrived[slot].wait (timeoutMs); }
+
+    // Ends the worker's wait from another thread (the worker is asked to stop, its link ended).
+    void wake() { model.wakeWorker (slot); }
 
     // The first pending change (channels 0..7, then rack-wide), marked as being sent; nothing when no
     // change is pending. The caller builds and sends its command from the values, then releases it.
@@ -302,7 +378,10 @@ public:
     // Release: publishes them with the count.
     void countStateReport (int flagSlot) { model.stateReports[rack][flagSlot].fetch_add (1, std::memory_order_release); }
 
-    void setSignalLed (int channel, int state) { model.signalLeds[rack][channel].store ((std::uint8_t) state, std::memory_order_relaxed); }
+    void setSignalLed (int channel, int state);
+
+    // The link ended on its own (the rack hung up or broke the framing): the worker repairs it.
+    void linkEnded() { model.wakeWorker (rack); }
 
 private:
     RackModel& model;

@@ -2,8 +2,12 @@
 
 #include "setup/Settings.h"
 
+#include <cmath>
+
 RackSession::RackSession (Places places)
-    : usesSettingsFile (places.usesSettingsFile), labelFiles (places.dataFolder)
+    : usesSettingsFile (places.usesSettingsFile),
+      pushesRackWideSettings (places.pushesRackWideSettings),
+      labelFiles (places.dataFolder)
 {
     if (usesSettingsFile)
     {
@@ -12,18 +16,14 @@ RackSession::RackSession (Places places)
     }
 
     settingsWritten = settingsSnapshot();
+    rackModel.setChangeListener (this);
 
     for (int slot = 0; slot < rackSlotCount; ++slot)
         workers[(size_t) slot] = std::make_unique<RackLinkWorker> (rackModel, slot, places.workerStartDelayMs);
 
     networkDiscovery = std::make_unique<NetworkDiscovery> (true, std::move (places.discovery));
 
-    startTimer (pollTimer, 1000);
-
-    if (places.pushesRackWideSettings)
-        startTimer (connectionTimer, 100);
-
-    startTimer (labelFilesTimer, 1000);
+    startTimer (secondTimer, 1000);
     startTimer (sweepTimer, 500);
     refreshRacks();
 }
@@ -33,7 +33,7 @@ RackSession::~RackSession()
     // Automation stops first: nothing more may arrive while the workers stop.
     oscServer.reset();
 
-    for (auto id : { connectionTimer, pollTimer, pushTimer, sweepTimer, labelFilesTimer })
+    for (auto id : { secondTimer, pushTimer, sweepTimer, announceTimer })
         stopTimer (id);
 
     // Every worker is asked to stop before the first one is waited for, so their last ticks (a connect
@@ -45,6 +45,8 @@ RackSession::~RackSession()
         worker.reset();
 
     networkDiscovery.reset();
+    rackModel.setChangeListener (nullptr);
+    cancelPendingUpdate();
 
     if (usesSettingsFile)
         Settings::write (settingsFile, rackModel);
@@ -100,16 +102,11 @@ void RackSession::timerCallback (int timerId)
 {
     switch (timerId)
     {
-        case connectionTimer:
-            for (int s = 0; s < rackSlotCount; ++s)
-                if (rackModel.justConnected (s) && ! isTimerRunning (pushTimer))
-                    startTimer (pushTimer, 2000);
-            break;
-
-        case pollTimer:
+        case secondTimer:
             for (int s = 0; s < rackSlotCount; ++s)
                 rackModel.user().requestPoll (s);
 
+            labelFilesTick();
             saveSettingsIfChanged();
             break;
 
@@ -121,13 +118,64 @@ void RackSession::timerCallback (int timerId)
             watchSweep();
             break;
 
-        case labelFilesTimer:
-            labelFilesTick();
+        case announceTimer:
+            announceAfterGap();
             break;
 
         default:
             break;
     }
+}
+
+void RackSession::rackChanged (int rack, What what)
+{
+    if (what == What::values && rack != rackModel.selectedRack())
+        return;
+
+    changeWaiting.store (true, std::memory_order_seq_cst);
+    triggerAsyncUpdate();
+}
+
+void RackSession::handleAsyncUpdate()
+{
+    if (! changeWaiting.exchange (false, std::memory_order_seq_cst))
+        return;
+
+    startPushAfterNewConnections();
+
+    if (! isTimerRunning (announceTimer))
+        announceAfterGap();
+}
+
+void RackSession::announceAfterGap()
+{
+    // The framework's timers count whole milliseconds and may fire a little early: the time is checked
+    // again when the timer fires, and the timer set again for what is left.
+    const auto left = minimumAnnouncementGapMs - (juce::Time::getMillisecondCounterHiRes() - lastAnnouncementMs);
+
+    if (left <= 0)
+        announceChange();
+    else
+        startTimer (announceTimer, juce::jmax (1, (int) std::ceil (left)));
+}
+
+void RackSession::announceChange()
+{
+    stopTimer (announceTimer);
+    lastAnnouncementMs = juce::Time::getMillisecondCounterHiRes();
+    listeners.call ([] (Listener& l) { l.rackStateChanged(); });
+}
+
+void RackSession::startPushAfterNewConnections()
+{
+    // The rack-wide settings go to every rack that connected, 2 s after the first of them; a session
+    // that does not push them (a tool's) leaves the new connections alone.
+    if (! pushesRackWideSettings)
+        return;
+
+    for (int s = 0; s < rackSlotCount; ++s)
+        if (rackModel.justConnected (s) && ! isTimerRunning (pushTimer))
+            startTimer (pushTimer, 2000);
 }
 
 void RackSession::pushRackWideSettings()
@@ -197,9 +245,7 @@ void RackSession::saveSettingsIfChanged()
 juce::String RackSession::startOsc (OscOptions options)
 {
     jassert (oscServer == nullptr);
-    // An edit from OSC goes out at once: its slot's worker is woken instead of waiting for its tick.
-    oscServer = std::make_unique<OscServer> (rackModel, std::move (options),
-                                             [this] (int slot) { workers[(size_t) slot]->notify(); });
+    oscServer = std::make_unique<OscServer> (rackModel, std::move (options));
     return oscServer->problem();
 }
 

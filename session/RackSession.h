@@ -12,6 +12,7 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -23,7 +24,10 @@
 //
 // Threads: built, used and destroyed on the message thread (its jobs run on the message thread's
 // timers). The workers and the connections' reading threads work on the model through their own roles.
-class RackSession : private juce::MultiTimer
+// Nothing runs while nothing happens but the once-a-second job (polls, label files, settings).
+class RackSession : private juce::MultiTimer,
+                    private juce::AsyncUpdater,
+                    private RackModel::ChangeListener
 {
 public:
     // Where the session works: the networks its discovery sweeps, and the folders of the settings and
@@ -43,10 +47,17 @@ public:
         bool pushesRackWideSettings = true;
     };
 
-    // What the panels hear of the session. Message thread.
+    // What the panels (and anything else that shows the racks) hear of the session. Message thread.
     struct Listener
     {
         virtual ~Listener() = default;
+
+        // Something that a panel shows has changed: a value or lamp of the selected rack, a slot's link
+        // state, the selection, the slot assignment or a rack's texts. Changes of other racks' values
+        // and lamps are not announced (they are not shown). Whatever thread made the change, this comes
+        // on the message thread soon after it, at most once per minimumAnnouncementGapMs; one call may
+        // stand for many changes, so a listener reads the model as it stands.
+        virtual void rackStateChanged() {}
 
         // A sweep started or ended; the list of racks found and the slot assignment may have changed.
         virtual void discoveryChanged() {}
@@ -57,6 +68,9 @@ public:
 
     // Reads the settings, starts the workers and the first sweep.
     explicit RackSession (Places places);
+
+    // The shortest time between two rackStateChanged calls: the panels' refresh rate of about 15 Hz.
+    static constexpr int minimumAnnouncementGapMs = 66;
 
     // Stops the workers (side by side), the discovery, and writes the settings.
     ~RackSession() override;
@@ -119,14 +133,20 @@ public:
 private:
     enum TimerId
     {
-        connectionTimer = 0,    // 100 ms: new connections start the push timer
-        pollTimer = 1,          // 1 s: every slot is asked for its state; settings saved if changed
+        secondTimer = 1,        // 1 s: every slot is asked for its state; label files; settings saved if changed
         pushTimer = 2,          // 2 s after a connection: rack-wide settings pushed
         sweepTimer = 3,         // 500 ms while a sweep runs: its end
-        labelFilesTimer = 5     // 1 s: per-rack label files
+        announceTimer = 4       // once, when a change comes sooner than the gap after the last announcement
     };
 
     void timerCallback (int timerId) override;
+
+    // RackModel::ChangeListener, on any thread: wakes the message thread when the change is shown.
+    void rackChanged (int rack, What) override;
+    void handleAsyncUpdate() override;
+    void announceAfterGap();
+    void announceChange();
+    void startPushAfterNewConnections();
     void watchSweep();
     void pushRackWideSettings();
     void labelFilesTick();
@@ -134,6 +154,7 @@ private:
 
     RackModel rackModel;
     const bool usesSettingsFile;
+    const bool pushesRackWideSettings;
     std::unique_ptr<OscServer> oscServer;
 
     juce::ApplicationProperties settingsFile;
@@ -154,6 +175,13 @@ private:
     bool firstLabelFilesTick = true;
 
     juce::ListenerList<Listener> listeners;
+
+    // Set by any thread that announces a change before it wakes the message thread, which clears it.
+    // Sequentially consistent, like the framework's flag that delivers the wake-up: a handler that runs
+    // after a wake-up was asked for reads the flag after it was set, and so also sees what the changing
+    // thread stored before it (a new connection).
+    std::atomic<bool> changeWaiting { false };
+    double lastAnnouncementMs = 0;    // message thread; the high-resolution millisecond counter
 
     JUCE_DECLARE_NON_COPYABLE (RackSession)
 };

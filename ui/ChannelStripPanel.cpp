@@ -105,7 +105,6 @@ ChannelStripPanel::ChannelStripPanel (MainScreen* ownerScreen, RackModel* rackMo
 
 ChannelStripPanel::~ChannelStripPanel()
 {
-    stopTimer (refreshTimer);
     stopTimer (longPressTimer);
 }
 
@@ -128,16 +127,6 @@ void ChannelStripPanel::resized()
                               + juce::Point<int> (stripPitch * (button->tag / buttonsPerChannel), 0);
         button->setBounds (juce::Rectangle<int> (position.x, position.y, buttonSize.x, buttonSize.y));
     }
-}
-
-void ChannelStripPanel::setVisible (bool shouldBeVisible)
-{
-    stopTimer (refreshTimer);
-
-    if (shouldBeVisible)
-        startTimer (refreshTimer, refreshPeriodMs);
-
-    juce::Component::setVisible (shouldBeVisible);
 }
 
 void ChannelStripPanel::sliderValueChanged (juce::Slider* slider)
@@ -215,11 +204,7 @@ void ChannelStripPanel::buttonStateChanged (juce::Button* changed)
 
 void ChannelStripPanel::timerCallback (int timerId)
 {
-    if (timerId == refreshTimer)
-    {
-        refresh();
-    }
-    else if (timerId == longPressTimer && pressedChannel != -1)
+    if (timerId == longPressTimer && pressedChannel != -1)
     {
         // A long press toggles the phase; the click that ends it must not step the input.
         model->user().toggleValue (Param::phase + pressedChannel, model->selectedRack());
@@ -242,18 +227,6 @@ void ChannelStripPanel::mouseDown (const juce::MouseEvent& e)
 void ChannelStripPanel::selectInput (int channel, int input)
 {
     ControlRules::setInput (*model, model->selectedRack(), channel, input);
-}
-
-void ChannelStripPanel::refreshKnobStyles()
-{
-    // With Shift held the knobs turn by dragging around the circle, else by dragging vertically.
-    const auto style = juce::ComponentPeer::getCurrentModifiersRealtime().isShiftDown()
-                           ? juce::Slider::Rotary
-                           : juce::Slider::RotaryVerticalDrag;
-
-    for (auto* knob : knobs)
-        if (knob->getSliderStyle() != style)
-            knob->setSliderStyle (style);
 }
 
 bool ChannelStripPanel::refreshInputRow (int channel, int rack)
@@ -298,8 +271,6 @@ void ChannelStripPanel::refresh()
 {
     const int r = model->selectedRack();
     const auto& values = model->rack (r).values;
-
-    refreshKnobStyles();
 
     if (model->user().takePanelRefresh())
         fullRefresh = true;

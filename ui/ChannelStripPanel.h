@@ -15,18 +15,16 @@ class MainScreen;
 // The eight channel strips of the selected rack: per channel a gain knob for each input (only the one
 // of the chosen input is shown), a two-digit gain readout, six lit buttons, a signal lamp, the row of
 // three input lamps and the picture of the front connector. User changes go through the model's user
-// side (its one guarded write); every 66 ms the panel redraws from the model whatever differs.
-// Everything runs on the message thread; the model's values are also written by the rack link's
-// threads, and a torn or late read shows for at most one tick.
+// side (its one guarded write); refresh, called when the session announces a change, redraws from the
+// model whatever differs. Everything runs on the message thread; the model's values are also written by
+// the rack link's threads, and a change made during a refresh is announced again.
 class ChannelStripPanel : public juce::Component,
                           public juce::Slider::Listener,
                   public juce::MultiTimer,
                   public juce::Button::Listener
 {
 public:
-    static constexpr int refreshTimer = 0;
     static constexpr int longPressTimer = 1;
-    static constexpr int refreshPeriodMs = 66;
     static constexpr int longPressMs = 500;
     static constexpr int buttonsPerChannel = 6;
     static constexpr int inputButton = 3;      // the input-select button, j = 3 of a channel's buttons
@@ -37,7 +35,9 @@ public:
     ~ChannelStripPanel() override;
 
     void resized() override;
-    void setVisible (bool shouldBeVisible) override;
+
+    // Redraws from the model whatever differs from what is shown.
+    void refresh();
 
     void sliderValueChanged (juce::Slider*) override;
     void sliderDragStarted (juce::Slider*) override {}
@@ -65,8 +65,6 @@ private:
     void describeControls();
     void refreshTitles (int rack);
 
-    void refresh();
-    void refreshKnobStyles();
     bool refreshInputRow (int channel, int rack);
     void refreshKnob (Knob&, int channel, bool channelChanged, int rack);
     void selectInput (int channel, int input);

@@ -10,7 +10,6 @@ MainScreen::MainScreen (RackSession& rackSession)
     masterPanel = std::make_unique<MasterSectionPanel> (this, &session.model());
     setupPanel = std::make_unique<SetupPanel> (this, session);
 
-    // Becoming visible starts each front panel's refresh timer.
     addAndMakeVisible (*channelPanel);
     addAndMakeVisible (*masterPanel);
     addAndMakeVisible (*setupPanel);
@@ -22,15 +21,25 @@ MainScreen::MainScreen (RackSession& rackSession)
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
     setSize (width, height);
+    session.addListener (this);
+    rackStateChanged();
 }
 
 MainScreen::~MainScreen()
 {
+    session.removeListener (this);
+
     // The panels go in reverse order (setup, master section, channel strip); the session outlives them.
     background = {};
     setupPanel.reset();
     masterPanel.reset();
     channelPanel.reset();
+}
+
+void MainScreen::rackStateChanged()
+{
+    channelPanel->refresh();
+    masterPanel->refresh();
 }
 
 void MainScreen::resized()

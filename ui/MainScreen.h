@@ -13,7 +13,8 @@
 #include <vector>
 
 // The window's single content component: the channel strip, master section and setup panels over the
-// front-panel picture, all showing and editing the one rack session, which outlives them. Message
+// front-panel picture, all showing and editing the one rack session, which outlives them. The front
+// panels are refreshed when the session announces a change, so an idle screen does no work. Message
 // thread only.
 //
 // It also holds the keyboard together: Tab and Shift+Tab go through the controls in reading order
@@ -21,7 +22,8 @@
 // ring round the focused one; screen readers step through the same order, the lamps included. Space
 // presses a focused button; Ctrl+S saves a store, Ctrl+O loads one, Ctrl+1..8 choose a rack (Cmd on
 // macOS).
-class MainScreen : public juce::Component
+class MainScreen : public juce::Component,
+                   private RackSession::Listener
 {
 public:
     static constexpr int width = 1185;
@@ -45,6 +47,8 @@ public:
     SetupPanel& getSetupPanel() { return *setupPanel; }
 
 private:
+    void rackStateChanged() override;
+
     RackSession& session;
     std::unique_ptr<ChannelStripPanel> channelPanel;
     std::unique_ptr<MasterSectionPanel> masterPanel;

@@ -84,10 +84,7 @@ MasterSectionPanel::MasterSectionPanel (MainScreen* ownerScreen, RackModel* rack
     describeControls();
 }
 
-MasterSectionPanel::~MasterSectionPanel()
-{
-    stopTimer (refreshTimer);
-}
+MasterSectionPanel::~MasterSectionPanel() = default;
 
 void MasterSectionPanel::resized()
 {
@@ -96,16 +93,6 @@ void MasterSectionPanel::resized()
         const auto position = buttonLayout[i].position;
         buttons[i]->setBounds (position.x, position.y, buttonSizes[i].x, buttonSizes[i].y);
     }
-}
-
-void MasterSectionPanel::setVisible (bool shouldBeVisible)
-{
-    stopTimer (refreshTimer);
-
-    if (shouldBeVisible)
-        startTimer (refreshTimer, refreshPeriodMs);
-
-    juce::Component::setVisible (shouldBeVisible);
 }
 
 void MasterSectionPanel::buttonClicked (juce::Button* clicked)
@@ -183,12 +170,6 @@ void MasterSectionPanel::toggleUnitLock()
     // Not refused without a rack: it then toggles the spare record's lock, which is shown but sent to
     // no rack.
     model->user().toggleLock (model->selectedRack());
-}
-
-void MasterSectionPanel::timerCallback (int timerId)
-{
-    if (timerId == refreshTimer)
-        refresh();
 }
 
 void MasterSectionPanel::refresh()

@@ -14,26 +14,24 @@ class MainScreen;
 // ADAT mode, yellow), mono and headphone source buttons; the sample-rate row, the sync, USB, Dante,
 // ADAT and connection lamps, the clickable unit-lock lamp and the clickable headphone routing matrix.
 // User changes go through the model's user side (its guarded write, or an action request);
-// every 66 ms the panel redraws from the model whatever differs. Everything runs on the message
-// thread; the shown values are also written by the rack link's threads.
+// refresh, called when the session announces a change, redraws from the model whatever differs.
+// Everything runs on the message thread; the shown values are also written by the rack link's threads.
 class MasterSectionPanel : public juce::Component,
-                     public juce::MultiTimer,
-                     public juce::Button::Listener
+                           public juce::Button::Listener
 {
 public:
-    static constexpr int refreshTimer = 0;
-    static constexpr int refreshPeriodMs = 66;
     static constexpr int buttonCount = 6;
 
     MasterSectionPanel (MainScreen* owner, RackModel* model);
     ~MasterSectionPanel() override;
 
     void resized() override;
-    void setVisible (bool shouldBeVisible) override;
+
+    // Redraws from the model whatever differs from what is shown.
+    void refresh();
 
     void buttonClicked (juce::Button*) override;
     void buttonStateChanged (juce::Button*) override {}
-    void timerCallback (int timerId) override;
     void mouseDown (const juce::MouseEvent&) override;
 
     // The widgets, for those that look at the panel from outside (tests, the render tool).
@@ -49,7 +47,6 @@ private:
     // MasterSectionAccessibility.cpp: titles and values for screen readers.
     void describeControls();
 
-    void refresh();
     void stepRoutingLamp (juce::Point<int> position);
     void toggleUnitLock();
 

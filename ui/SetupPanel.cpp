@@ -125,15 +125,14 @@ SetupPanel::SetupPanel (juce::Component* ownerComponent, RackSession& rackSessio
     }
 
     session.addListener (this);
-    startTimer (refreshTimer, 100);
+    refresh();
 
     setSize (100, 100);
 }
 
 SetupPanel::~SetupPanel()
 {
-    for (auto id : { refreshTimer, storeLabelTimer })
-        stopTimer (id);
+    stopTimer (storeLabelTimer);
 
     session.removeListener (this);
     closeSetupDialog();
@@ -233,27 +232,28 @@ void SetupPanel::labelTextChanged (juce::Label* field)
     if (rack == noRack)
         return;
 
-    auto& texts = session.edits().texts (rack);
-
     for (int c = 0; c < channelCount; ++c)
     {
-        juce::String* stored = nullptr;
+        const bool isName = field == nameFields[(size_t) c].get();
 
-        if (field == nameFields[(size_t) c].get())
-            stored = &texts.channelLabel[c];
-        else if (field == notesFields[(size_t) c].get())
-            stored = &texts.channelNotes[c];
-        else
+        if (! isName && field != notesFields[(size_t) c].get())
             continue;
 
-        if (ControlRules::isAcceptedText (field->getText()))
+        const auto text = field->getText();
+
+        if (! ControlRules::isAcceptedText (text))
         {
-            *stored = field->getText();
+            DialogPresenter::current().showMessageBox (invalidTextTitle, invalidTextMessage);
+            const auto& record = model.rack (rack);
+            field->setText (isName ? record.channelLabel[c] : record.channelNotes[c], juce::dontSendNotification);
+        }
+        else if (isName)
+        {
+            session.edits().setChannelLabel (rack, c, text);
         }
         else
         {
-            DialogPresenter::current().showMessageBox (invalidTextTitle, invalidTextMessage);
-            field->setText (*stored, juce::dontSendNotification);
+            session.edits().setChannelNotes (rack, c, text);
         }
         return;
     }
@@ -280,23 +280,24 @@ bool SetupPanel::keyPressed (const juce::KeyPress& key)
 //==============================================================================
 void SetupPanel::timerCallback (int timerId)
 {
-    switch (timerId)
+    if (timerId == storeLabelTimer)
     {
-        case refreshTimer:
-            refreshTick();
-            break;
-
-        case storeLabelTimer:
-            storeLabel.setText (" ", juce::dontSendNotification);
-            stopTimer (storeLabelTimer);
-            break;
-
-        default:
-            break;
+        storeLabel.setText (" ", juce::dontSendNotification);
+        stopTimer (storeLabelTimer);
     }
 }
 
-void SetupPanel::refreshTick()
+void SetupPanel::rackStateChanged()
+{
+    refresh();
+}
+
+void SetupPanel::discoveryChanged()
+{
+    refresh();
+}
+
+void SetupPanel::refresh()
 {
     const int rackCount = model.rackCount();
     const int selected = model.selectedRack();
@@ -320,22 +321,36 @@ void SetupPanel::refreshTick()
         button.setToggleState (selected == slot, juce::dontSendNotification);
 
         if (slot >= 0 && slot < rackSlotCount)
+        {
             button.setButtonText (model.rack (slot).deviceName);
+            button.setLink (model.linkState (slot));
+        }
     }
 
-    if (selected == lastSelected && ! fieldsRefresh)
+    // A new selection shows its rack's texts in every field. Otherwise a field takes up a text changed
+    // elsewhere (a tool, a loaded store or label file) unless it is being edited; while no rack is
+    // selected, what was typed stays until the next selection.
+    const bool newSelection = selected != lastSelected;
+    lastSelected = selected;
+
+    if (selected == noRack && ! newSelection)
         return;
 
-    lastSelected = selected;
-    fieldsRefresh = false;
+    const auto show = [newSelection] (juce::Label& field, const juce::String& text)
+    {
+        if ((newSelection || ! field.isBeingEdited()) && field.getText() != text)
+            field.setText (text, juce::dontSendNotification);
+
+        field.setEnabled (true);
+    };
+
+    // The spare record's texts are empty.
+    const auto& record = model.rack (selected);
 
     for (int c = 0; c < channelCount; ++c)
     {
-        // The spare record's texts are empty.
-        nameFields[(size_t) c]->setText (model.rack (selected).channelLabel[c], juce::dontSendNotification);
-        notesFields[(size_t) c]->setText (model.rack (selected).channelNotes[c], juce::dontSendNotification);
-        nameFields[(size_t) c]->setEnabled (true);
-        notesFields[(size_t) c]->setEnabled (true);
+        show (*nameFields[(size_t) c], record.channelLabel[c]);
+        show (*notesFields[(size_t) c], record.channelNotes[c]);
     }
 
     storeLabel.setVisible (true);
@@ -344,7 +359,7 @@ void SetupPanel::refreshTick()
 void SetupPanel::rackTextsLoaded (int rack)
 {
     if (rack == model.selectedRack())
-        fieldsRefresh = true;
+        refresh();
 }
 
 //==============================================================================

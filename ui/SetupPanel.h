@@ -3,6 +3,7 @@
 #include "session/RackSession.h"
 #include "setup/StoreFile.h"
 #include "ui/NetworkPanel.h"
+#include "ui/widgets/RackButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,9 +11,10 @@
 #include <memory>
 #include <vector>
 
-// The transparent layer behind the front panels: the rack buttons and Save, Load, Setup and Lock along
-// the top; the channel name and notes fields and the store label along the bottom. It owns the network
-// control panel and shows it in the "Setup" dialog. Message thread only; it edits through the session.
+// The transparent layer behind the front panels: the rack buttons (each with a lamp for its rack's link)
+// and Save, Load, Setup and Lock along the top; the channel name and notes fields and the store label
+// along the bottom. It owns the network control panel and shows it in the "Setup" dialog. Message thread
+// only; it edits through the session.
 class SetupPanel : public juce::Component,
                    private juce::Button::Listener,
                    private juce::Label::Listener,
@@ -31,6 +33,9 @@ public:
 
     NetworkPanel& getNetworkPanel() { return *options; }
 
+    // The link lamp of rack button n; its level is the shown rack's LinkState.
+    LedMeter& getLinkLamp (int n) { return rackButtons[(size_t) n].getLamp(); }
+
     // The keyboard shortcuts' actions: Save and Load through the file chooser, and a rack button.
     void saveStore();
     void loadStore();
@@ -45,7 +50,6 @@ public:
 private:
     enum TimerId
     {
-        refreshTimer = 0,       // 100 ms: rack buttons, fields
         storeLabelTimer = 4     // 2.5 s after a failed store operation: the label is blanked
     };
 
@@ -56,8 +60,11 @@ private:
     void channelLabelLoaded (int channel, const juce::String& text) override;
     void channelNotesLoaded (int channel, const juce::String& text) override;
     void rackTextsLoaded (int rack) override;
+    void rackStateChanged() override;
+    void discoveryChanged() override;
 
-    void refreshTick();
+    // Shows the rack buttons and the selected rack's texts in the fields.
+    void refresh();
     void showStoreFailure (const char* text);
     void toggleLock();
     void openSetupDialog();
@@ -71,11 +78,10 @@ private:
     juce::File storeFile;
 
     juce::TextButton saveButton { "Save" }, loadButton { "Load" }, setupButton { "Setup" }, lockButton { "Lock" };
-    std::array<juce::TextButton, rackSlotCount> rackButtons;
+    std::array<RackButton, rackSlotCount> rackButtons;
     std::unique_ptr<NetworkPanel> options;
     juce::Label storeLabel { "  " };
     std::int32_t lastSelected = 255;   // forces a field refresh at the first tick
-    bool fieldsRefresh = false;
     std::array<std::unique_ptr<juce::Label>, channelCount> nameFields, notesFields;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetupPanel)

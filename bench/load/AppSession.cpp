@@ -104,6 +104,13 @@ void reportTicks (Report& report, const TickLog& ticks)
     constexpr double periodSeconds = 0.066;
 
     const auto describe = [&report, periodSeconds] (const juce::String& name, const std::vector<TickLog::Tick>& panelTicks) {
+        // The panels refresh only when something they show has changed.
+        if (panelTicks.empty())
+        {
+            report.note (name + ": no refresh (nothing changed)");
+            return;
+        }
+
         std::vector<double> refresh, paint, whole, cpu;
 
         for (const auto& t : panelTicks)
@@ -119,7 +126,7 @@ void reportTicks (Report& report, const TickLog& ticks)
         report.figure (name + " refresh", Report::millis (ProcessFigures::summarise (refresh)));
         report.figure (name + " paint of the dirty region", Report::millis (ProcessFigures::summarise (paint)));
         report.figure (name + " tick, refresh + paint", Report::millis (wholeSummary), "p99 and max <= 66 ms",
-                       wholeSummary.count > 0 && wholeSummary.p99 <= periodSeconds && wholeSummary.max <= periodSeconds);
+                       wholeSummary.p99 <= periodSeconds && wholeSummary.max <= periodSeconds);
         report.figure (name + " tick, CPU time of the message thread", Report::millis (ProcessFigures::summarise (cpu)));
     };
 
@@ -130,5 +137,6 @@ void reportTicks (Report& report, const TickLog& ticks)
     for (size_t i = 1; i < ticks.channelStrip.size(); ++i)
         intervals.push_back (ticks.channelStrip[i].start - ticks.channelStrip[i - 1].start);
 
-    report.figure ("channel strip tick interval (timer period 66 ms)", Report::millis (ProcessFigures::summarise (intervals)));
+    if (! intervals.empty())
+        report.figure ("channel strip refresh interval (at most one per 66 ms)", Report::millis (ProcessFigures::summarise (intervals)));
 }

@@ -58,42 +58,40 @@ bool FrontHolder::paintDirtyRegion()
 //==============================================================================
 namespace
 {
-    // Times each refresh tick of a panel and then paints what the tick marked dirty.
+    // Times one refresh of a panel and then paints what it marked dirty.
     template <typename Panel>
-    class TimedPanel : public Panel
+    double timedRefresh (Panel& panel, std::vector<TickLog::Tick>& ticks, FrontHolder& holder)
     {
-    public:
-        TimedPanel (RackModel* model, std::vector<TickLog::Tick>& ticksToUse, FrontHolder& holderToUse,
-                    std::function<void (double)> afterRefreshToUse = {})
-            : Panel (nullptr, model), ticks (ticksToUse), holder (holderToUse), afterRefresh (std::move (afterRefreshToUse))
-        {
-        }
-
-        void timerCallback (int timerId) override
-        {
-            if (timerId != Panel::refreshTimer)
-            {
-                Panel::timerCallback (timerId);
-                return;
-            }
-
-            const auto cpuStart = ProcessFigures::threadCpuSeconds();
-            const auto start = steadySeconds();
-            Panel::timerCallback (timerId);
-            const auto refreshed = steadySeconds();
-            const auto painted = holder.paintDirtyRegion() ? steadySeconds() : refreshed;
-            ticks.push_back ({ start, refreshed - start, painted - refreshed, ProcessFigures::threadCpuSeconds() - cpuStart });
-
-            if (afterRefresh)
-                afterRefresh (refreshed);
-        }
-
-    private:
-        std::vector<TickLog::Tick>& ticks;
-        FrontHolder& holder;
-        const std::function<void (double)> afterRefresh;
-    };
+        const auto cpuStart = ProcessFigures::threadCpuSeconds();
+        const auto start = steadySeconds();
+        panel.refresh();
+        const auto refreshed = steadySeconds();
+        const auto painted = holder.paintDirtyRegion() ? steadySeconds() : refreshed;
+        ticks.push_back ({ start, refreshed - start, painted - refreshed, ProcessFigures::threadCpuSeconds() - cpuStart });
+        return refreshed;
+    }
 }
+
+// Refreshes both panels, timed, whenever the session announces a change, as the main screen does.
+class AppUnderLoad::TimedRefresh : public RackSession::Listener
+{
+public:
+    TimedRefresh (AppUnderLoad& ownerToUse, TickLog& ticksToUse) : owner (ownerToUse), ticks (ticksToUse) {}
+
+    void rackStateChanged() override
+    {
+        const auto refreshed = timedRefresh (*owner.channelStrip, ticks.channelStrip, *owner.holder);
+
+        if (ticks.afterChannelRefresh)
+            ticks.afterChannelRefresh (refreshed);
+
+        timedRefresh (*owner.masterSection, ticks.masterSection, *owner.holder);
+    }
+
+private:
+    AppUnderLoad& owner;
+    TickLog& ticks;
+};
 
 // The setup panel's part of the rack link: every slot is polled once a second, and two seconds after a
 // slot has connected its rack-wide settings are pushed.
@@ -113,18 +111,17 @@ AppUnderLoad::AppUnderLoad (int startDelayMs, TickLog& ticks)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
     holder = std::make_unique<FrontHolder>();
-    channelStrip = std::make_unique<TimedPanel<ChannelStripPanel>> (&session->model(), ticks.channelStrip, *holder,
-                                                            [&ticks] (double end) {
-                                                                if (ticks.afterChannelRefresh)
-                                                                    ticks.afterChannelRefresh (end);
-                                                            });
-    masterSection = std::make_unique<TimedPanel<MasterSectionPanel>> (&session->model(), ticks.masterSection, *holder);
+    channelStrip = std::make_unique<ChannelStripPanel> (nullptr, &session->model());
+    masterSection = std::make_unique<MasterSectionPanel> (nullptr, &session->model());
 
-    // Becoming visible starts each panel's refresh timer.
     holder->addAndMakeVisible (*channelStrip);
     holder->addAndMakeVisible (*masterSection);
     channelStrip->setBounds (0, 30, 1000, 217);
     masterSection->setBounds (1000, 30, 182, 217);
+
+    refresher = std::make_unique<TimedRefresh> (*this, ticks);
+    session->addListener (refresher.get());
+    refresher->rackStateChanged();
 }
 
 AppUnderLoad::~AppUnderLoad()
@@ -157,6 +154,7 @@ double AppUnderLoad::close()
 {
     const auto start = steadySeconds();
 
+    session->removeListener (refresher.get());
     masterSection.reset();
     channelStrip.reset();
     holder.reset();

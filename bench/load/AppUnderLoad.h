@@ -86,10 +86,13 @@ public:
     const juce::String& addressOf (int slot) const { return addresses[(size_t) slot]; }
 
 private:
+    class TimedRefresh;
+
     juce::TemporaryFile dataFolder;
     std::unique_ptr<RackSession> session;
     std::unique_ptr<FrontHolder> holder;
     std::unique_ptr<ChannelStripPanel> channelStrip;
     std::unique_ptr<MasterSectionPanel> masterSection;
+    std::unique_ptr<TimedRefresh> refresher;
     std::array<juce::String, rackSlotCount> addresses;
 };

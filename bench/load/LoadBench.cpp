@@ -1,18 +1,21 @@
 // Load and fault run of the application's core (model, eight rack workers, channel strip and master
 // section panels) against emulated racks on 127.0.0.131..138, headless, with the message loop running
-// the panels' timers as in the application. Prints figures against their goals and checks of
+// the panels' refreshes as in the application. Prints figures against their goals and checks of
 // correctness; the exit status is 1 when a check failed (a missed goal only shows in the output).
 //
-//   build/bin/bench-load [--quick] [--phase launch|flood|hostile]...
+//   build/bin/bench-load [--quick | --soak MINUTES] [--phase launch|flood|hostile]...
 //
 // Phases: launch (launch to the first rack's state shown, idle CPU and memory, close), flood (eight
 // racks reporting as fast as they can for 60 s), hostile (one misbehaving rack per emulator fault).
-// --quick shortens every timed part to a few seconds for a smoke run. The run stops itself: a
-// watchdog ends it (and its emulators) if it overstays its time.
+// --quick shortens every timed part to a few seconds for a smoke run; --soak runs the flood (or the
+// phases named) for MINUTES, to show memory that creeps and changes that stop arriving over hours.
+// The run stops itself: a watchdog ends it (and its emulators) if it overstays its time, and SIGINT,
+// SIGTERM or SIGHUP end it at once, emulators included.
 
 #include "Emulators.h"
 #include "Phases.h"
 #include "Report.h"
+#include "platform/StopSignals.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,7 +27,7 @@
 
 namespace
 {
-    const char* const usage = "usage: bench-load [--quick] [--phase launch|flood|hostile]...\n";
+    const char* const usage = "usage: bench-load [--quick | --soak MINUTES] [--phase launch|flood|hostile]...\n";
 
     // Runs the phases away from the message thread, which meanwhile runs its dispatch loop as the
     // application's does, and stops that loop at the end.
@@ -70,12 +73,24 @@ namespace
             std::_Exit (3);
         }).detach();
     }
+
+    // A run stopped from outside (Ctrl+C, kill) takes its emulators with it, so none is left holding
+    // the racks' addresses.
+    void stopOnSignals()
+    {
+        StopSignals::watch ([] {
+            Emulator::killAll();
+            std::fputs ("bench-load: stopped by a signal\n", stderr);
+            std::_Exit (130);
+        });
+    }
 }
 
 int main (int argc, char** argv)
 {
     RunOptions options;
     std::set<std::string> phases;
+    bool soak = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -87,6 +102,11 @@ int main (int argc, char** argv)
             options.idleSeconds = 3;
             options.floodSeconds = 5;
             options.faultSeconds = 2;
+        }
+        else if (argument == "--soak" && i + 1 < argc && std::atoi (argv[i + 1]) > 0)
+        {
+            options.floodSeconds = 60.0 * std::atoi (argv[++i]);
+            soak = true;
         }
         else if (argument == "--phase" && i + 1 < argc
                  && std::set<std::string> { "launch", "flood", "hostile" }.count (argv[i + 1]) > 0)
@@ -104,7 +124,11 @@ int main (int argc, char** argv)
     setenv ("DISPLAY", ":199", 1);
     juce::ScopedJuceInitialiser_GUI framework;
 
-    startWatchdog (options.quick ? 300 : 900);
+    if (soak && phases.empty())
+        phases.insert ("flood");
+
+    stopOnSignals();
+    startWatchdog ((options.quick ? 300 : 900) + (soak ? (int) options.floodSeconds : 0));
 
     Director director (options, phases);
     director.startThread();

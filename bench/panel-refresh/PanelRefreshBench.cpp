@@ -82,8 +82,8 @@ int main()
         reports.applyReported (Param::inputSelect + c, c % 3);
 
     const auto tick = [&] {
-        channelPanel.timerCallback (ChannelStripPanel::refreshTimer);
-        masterPanel.timerCallback (MasterSectionPanel::refreshTimer);
+        channelPanel.refresh();
+        masterPanel.refresh();
     };
 
     tick();    // the first tick draws everything

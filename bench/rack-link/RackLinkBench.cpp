@@ -1,12 +1,16 @@
 // Rack link figures:
 //   knob-to-wire latency: a value and its change flag are set as a panel does, and the time until the
-//   rack emulator receives the SettingsCommand is taken from its log (200 samples at random moments
-//   relative to the worker's 60 ms tick; p50, p99, max);
-//   reply decoding: StateReports and IndicatorReports applied to the model per second.
+//   rack emulator receives the SettingsCommand is taken from its log, 200 samples each on a quiet rack
+//   (the last command left 100 ms or more before) and in a burst (the next change 0..60 ms after the
+//   last; it waits for the 60 ms mark); p50, p99, max;
+//   reply decoding: StateReports and IndicatorReports applied to the model per second;
+//   a vanished rack (where network namespaces can be made): how soon a rack that goes silent is seen
+//   down, and how soon after it returns its link is made again and started.
 // Run: build/bin/bench-rack-link (uses build/bin/rack-emulator on 127.0.0.91).
 
 #include "comms/RackLinkWorker.h"
 #include "comms/RackProtocol.h"
+#include "support/NamespacePair.h"
 #include "support/RackEmulator.h"
 #include "support/Waits.h"
 
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -32,7 +37,14 @@ namespace
         return values[index];
     }
 
-    bool measureKnobToWire()
+    struct Pauses
+    {
+        const char* name;
+        int fromMicroseconds, toMicroseconds;
+        const char* goals;
+    };
+
+    bool measureKnobToWire (const Pauses& pauses)
     {
         constexpr int samples = 200;
         const juce::String address = "127.0.0.91";
@@ -46,7 +58,7 @@ namespace
         }
 
         RackModel model;
-        model.user().texts (slot).address = address;
+        model.user().setAddress (slot, address);
         model.user().setDiscoveryIndex (slot, 0);
         model.user().selectRack (slot);
         RackLinkWorker worker (model, slot, 0);
@@ -59,7 +71,7 @@ namespace
         }
 
         std::mt19937 random (2260);
-        std::uniform_int_distribution<int> pauseMicroseconds (0, 60000);
+        std::uniform_int_distribution<int> pauseMicroseconds (pauses.fromMicroseconds, pauses.toMicroseconds);
         std::vector<double> latenciesMs;
 
         for (int i = 0; i < samples; ++i)
@@ -88,9 +100,9 @@ namespace
             latenciesMs.push_back ((receivedAt - setAt) * 1000.0);
         }
 
-        std::printf ("knob-to-wire latency, %d samples: p50 %.1f ms, p99 %.1f ms, max %.1f ms (goals: p50 <= 35, p99 <= 65)\n",
-                     samples, percentile (latenciesMs, 0.50), percentile (latenciesMs, 0.99),
-                     *std::max_element (latenciesMs.begin(), latenciesMs.end()));
+        std::printf ("knob-to-wire latency, %s, %d samples: p50 %.2f ms, p99 %.2f ms, max %.2f ms (goals: %s)\n",
+                     pauses.name, samples, percentile (latenciesMs, 0.50), percentile (latenciesMs, 0.99),
+                     *std::max_element (latenciesMs.begin(), latenciesMs.end()), pauses.goals);
         return emulator.stop() == 0;
     }
 
@@ -115,10 +127,89 @@ namespace
         std::printf ("reply decoding: %.1f million reports per second (%.0f reports in %.2f s; goal >= 5)\n",
                      count / elapsed.count() / 1.0e6, count, elapsed.count());
     }
+
+    // A rack in a namespace of its own goes silent (everything it sends back is dropped) and returns,
+    // three times; the worker polls as the session does, once a second.
+    void measureVanishedRack()
+    {
+        using testsupport::NamespacePair;
+        NamespacePair network;
+
+        if (! network.available())
+        {
+            std::printf ("vanished rack: skipped (%s)\n", network.failure.c_str());
+            return;
+        }
+
+        testsupport::RackEmulator emulator;
+        if (! emulator.start ({ "--rack", NamespacePair::rackAddress, "--indicator-rate", "0" }, 20000, network.onRackSide()))
+        {
+            std::printf ("vanished rack: %s\n", emulator.failure.toRawUTF8());
+            return;
+        }
+
+        RackModel model;
+        model.user().setAddress (0, NamespacePair::rackAddress);
+        model.user().setDiscoveryIndex (0, 0);
+        auto worker = network.makeOnApplicationSide ([&] { return std::make_unique<RackLinkWorker> (model, 0, 0); });
+        if (worker == nullptr)
+        {
+            std::printf ("vanished rack: skipped (cannot move a thread onto the application's side)\n");
+            return;
+        }
+
+        auto lastPoll = std::chrono::steady_clock::now();
+        auto secondsUntil = [&] (auto condition) {
+            const auto start = std::chrono::steady_clock::now();
+            waitUntil ([&] {
+                if (std::chrono::steady_clock::now() - lastPoll >= std::chrono::seconds (1))
+                {
+                    model.user().requestPoll (0);
+                    lastPoll = std::chrono::steady_clock::now();
+                }
+                return condition();
+            }, std::chrono::seconds (30), std::chrono::milliseconds (1));
+            return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        };
+
+        auto connections = [&] {
+            int newest = 0;
+            for (auto& line : emulator.frames (NamespacePair::rackAddress, "in"))
+                newest = std::max (newest, line.connection);
+            return newest;
+        };
+
+        secondsUntil ([&] { return model.linkState (0) == LinkState::connected; });
+
+        for (int round = 1; round <= 3; ++round)
+        {
+            // Silent for 6 s, so that the next attempt meets a rack that has been back for a while or
+            // one that has just returned, at random.
+            network.silenceRack (true);
+            const double down = secondsUntil ([&] { return model.linkState (0) != LinkState::connected; });
+            std::this_thread::sleep_for (std::chrono::milliseconds (2000 + 1000 * round));
+            const int before = connections();
+            network.silenceRack (false);
+            const auto returned = std::chrono::steady_clock::now();
+            secondsUntil ([&] { return connections() > before; });
+            const double linked = std::chrono::duration<double> (std::chrono::steady_clock::now() - returned).count();
+            secondsUntil ([&] { return model.linkState (0) == LinkState::connected; });
+            const double started = std::chrono::duration<double> (std::chrono::steady_clock::now() - returned).count();
+            std::printf ("vanished rack, round %d: seen down after %.2f s; after it returned, linked in %.2f s, "
+                         "started in %.2f s (goals: down <= 4, linked <= 3)\n", round, down, linked, started);
+        }
+
+        worker.reset();
+        emulator.stop();
+    }
 }
 
 int main()
 {
     measureReplyDecoding();
-    return measureKnobToWire() ? 0 : 1;
+
+    const bool measured = measureKnobToWire ({ "quiet rack", 100000, 160000, "p50 <= 1" })
+                          && measureKnobToWire ({ "burst", 0, 60000, "p99 <= 61" });
+    measureVanishedRack();
+    return measured ? 0 : 1;
 }

@@ -47,7 +47,7 @@ namespace
 
     struct RecordingConnection : BoundedInterprocessConnection
     {
-        RecordingConnection() : BoundedInterprocessConnection (magic) {}
+        RecordingConnection() : BoundedInterprocessConnection (magic, "Test reader") {}
         ~RecordingConnection() override { disconnect (4000, Notify::no); }
 
         void connectionMade() override { ++made; }

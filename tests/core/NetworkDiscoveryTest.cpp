@@ -85,7 +85,7 @@ TEST (NetworkDiscovery, IoThreadIsNamed)
     const auto ioThreadNamed = []
     {
         for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-            if (task.getChildFile ("comm").loadFileAsString().trim() == "NetworkDiscover")
+            if (task.getChildFile ("comm").loadFileAsString().trim() == "Discovery")
                 return true;
 
         return false;

@@ -78,7 +78,7 @@ namespace
     };
 }
 
-TEST (ParallelProbes, EveryHostOnAThreadNamedAfterIt)
+TEST (ParallelProbes, EveryHostOnAThreadNamedAfterItsLastNumber)
 {
     const auto hosts = hostsToProbe ({ "192.168.100.7" });
     ProbeLog log;
@@ -98,8 +98,8 @@ TEST (ParallelProbes, EveryHostOnAThreadNamedAfterIt)
     });
 
     log.expectEachProbedOnce (hosts);
-    EXPECT_EQ (log.threadNameOfHost["192.168.100.254"], "192.168.100.254");
-    EXPECT_EQ (log.threadNameOfHost["192.168.100.1"], "192.168.100.1");
+    EXPECT_EQ (log.threadNameOfHost["192.168.100.254"], "Probe .254");
+    EXPECT_EQ (log.threadNameOfHost["192.168.100.1"], "Probe .1");
     EXPECT_EQ (probesThatSawAllBegin, (int) hosts.size()) << "the probes did not all run at once";
 }
 

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -49,7 +50,7 @@ namespace
 
         void assign (int s, const juce::String& address)
         {
-            model.user().texts (s).address = address;
+            model.user().setAddress (s, address);
             model.user().setDiscoveryIndex (s, 0);
         }
 
@@ -308,7 +309,8 @@ TEST_F (RackLinkTest, BrokenLinksAreRepairedWithValuesIntact)
 
         ASSERT_TRUE (waitUntil (reconnected));
         EXPECT_FALSE (garbageSeen);
-        EXPECT_TRUE (hasEvent (c.address, 1, "closed"));
+        // The emulator may log the first connection's end after the second one's frames.
+        EXPECT_TRUE (waitUntil ([&] { return hasEvent (c.address, 1, "closed"); }));
         EXPECT_EQ (framesIn (c.address, 2)[0].payload, identificationHex);
         EXPECT_EQ (value (Param::micGain), startMicGain (0));
 
@@ -346,13 +348,51 @@ TEST_F (RackLinkTest, AddressChangeMovesToTheNewAddressWithinATick)
     ASSERT_TRUE (waitUntil ([&] { return established(); }));
 
     const double changedAt = testsupport::wallClockSeconds();
-    model.user().texts (slot).address = juce::String ("127.0.0.32");
+    model.user().setAddress (slot, "127.0.0.32");
 
     ASSERT_TRUE (waitUntil ([&] { return framesIn ("127.0.0.32", 1).size() >= 2; }));
     const auto frames = framesIn ("127.0.0.32", 1);
     EXPECT_EQ (frames[0].payload, identificationHex);
     EXPECT_LT (frames[0].time - changedAt, 1.0);
     EXPECT_TRUE (hasEvent ("127.0.0.31", 1, "closed"));
+}
+
+// An assignment opens one connection, wherever the worker's passes fall between its steps; so does an
+// assignment pass, which empties the slot before it fills it again.
+TEST_F (RackLinkTest, EachAssignmentOpensOneConnection)
+{
+    const juce::String racks[] = { "127.0.0.37", "127.0.0.38" };
+    ASSERT_TRUE (startEmulator ({ "--rack", racks[0], "--rack", racks[1], "--indicator-rate", "0" }));
+    worker = std::make_unique<RackLinkWorker> (model, slot, 0);
+
+    const auto connections = [&] (const juce::String& rack) {
+        int count = 0;
+        for (int c = 1; hasEvent (rack, c, "accepted"); ++c)
+            ++count;
+        return count;
+    };
+
+    const auto starts = [&] (const juce::String& rack) {
+        int count = 0;
+        for (auto& line : emulator.frames (rack, "in"))
+            count += line.payload == startHex ? 1 : 0;
+        return count;
+    };
+
+    for (int n = 0; n < 8; ++n)
+    {
+        SCOPED_TRACE ("assignment " + std::to_string (n + 1));
+        const auto& rack = racks[n % 2];
+        const int expected = n / 2 + 1;
+
+        if (n >= 4)
+            model.user().clearAssignment();
+
+        model.user().assignSlot (0, slot, "Rack", rack, {});
+        ASSERT_TRUE (waitUntil ([&] { return starts (rack) >= expected; }));
+        EXPECT_EQ (starts (rack), expected);
+        EXPECT_EQ (connections (rack), expected);
+    }
 }
 
 TEST_F (RackLinkTest, ActionGoesOnlyToTheSelectedRack)
@@ -418,4 +458,42 @@ TEST_F (RackLinkTest, EightConnectedRacksStopWithinThreeSeconds)
 
     for (int s = 0; s < rackSlotCount; ++s)
         EXPECT_TRUE (waitUntil ([&] { return hasEvent ("127.0.0." + juce::String (41 + s), 1, "closed"); }));
+}
+
+// A storm of edits and polls on a connected rack: the worker never sends two commands less than 60 ms
+// apart. The emulator's receive times are checked against a lower bound that load cannot break: the
+// k-th command of the storm was sent no sooner than 60 k ms after the storm began.
+TEST_F (RackLinkTest, AStormOfChangesLeavesAtMostOneCommandPer60Ms)
+{
+    ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.36", "--indicator-rate", "0" }));
+    connect ("127.0.0.36");
+    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }));
+    model.user().selectRack (slot);
+
+    const double stormBegan = testsupport::wallClockSeconds();
+
+    for (int i = 0; i < 300; ++i)
+    {
+        model.user().setValue (Param::micGain + i % channelCount, i % 50, slot);
+
+        if (i % 40 == 0)
+            model.user().requestPoll (slot);
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+
+    model.user().setValue (Param::micGain + 3, 49, slot);
+    const auto last = RackProtocol::makeSettingsCommand (model, slot, 3);
+    const auto lastCommand = juce::String::toHexString (last.data(), (int) last.size(), 0);
+    ASSERT_TRUE (waitUntil ([&] { return receivedPayload ("127.0.0.36", lastCommand); }));
+
+    std::vector<double> commandTimes;
+    for (auto& line : framesIn ("127.0.0.36", 1))
+        if (line.payload.startsWith ("63") || line.payload == pollHex)
+            commandTimes.push_back (line.time);
+
+    ASSERT_GE (commandTimes.size(), 2u);
+
+    for (size_t k = 0; k < commandTimes.size(); ++k)
+        EXPECT_GE (commandTimes[k] - stormBegan, 0.060 * (double) k - 0.001) << "command " << k;
 }

@@ -20,7 +20,7 @@ struct PanelFixture : ::testing::Test
         tick();
     }
 
-    void tick() { panel.timerCallback (Panel::refreshTimer); }
+    void tick() { panel.refresh(); }
 
     int value (int parameter, int rack = 0) const { return model.rack (rack).values[parameter]; }
     // The rack's value as a report brings it, once the worker has sent what was pending.

@@ -117,8 +117,9 @@ namespace testsupport
         }
 
         // Starts the emulator with these arguments and its own log file, and waits until it says it is
-        // ready (true) or ends (false, with its output in failure).
-        bool start (const juce::StringArray& arguments, int timeoutMs = 20000)
+        // ready (true) or ends (false, with its output in failure). A launcher (such as "ip netns exec
+        // NAME") runs it where the launcher puts it.
+        bool start (const juce::StringArray& arguments, int timeoutMs = 20000, const juce::StringArray& launcher = {})
         {
             stop();
             logFile.deleteFile();
@@ -127,7 +128,7 @@ namespace testsupport
             logFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getNonexistentChildFile ("rack-emulator", ".log", false);
 
-            juce::StringArray all;
+            juce::StringArray all (launcher);
             all.add (binDirectory().getChildFile (programName).getFullPathName());
             all.add ("--log");
             all.add (logFile.getFullPathName());

@@ -9,13 +9,13 @@ namespace UiEvents
     // A mouse event as the framework hands it to a component and to the component's mouse listeners:
     // the position is relative to `target`. For a drag, `downAt` is where the button went down.
     inline juce::MouseEvent mouseAt (juce::Component& target, juce::Point<int> position,
-                                     std::optional<juce::Point<int>> downAt = {})
+                                     std::optional<juce::Point<int>> downAt = {}, int heldKeys = 0)
     {
         const auto now = juce::Time::getCurrentTime();
         const auto down = downAt.value_or (position).toFloat();
 
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position.toFloat(),
-                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | heldKeys),
                                  juce::MouseInputSource::defaultPressure,
                                  juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
                                  juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,

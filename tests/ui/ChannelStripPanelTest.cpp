@@ -376,27 +376,27 @@ TEST_F (ChannelStripPanelTest, ShiftTurnsTheKnobsByCircularDragging)
     {
         setValue (Param::micGain, 0);
         tick();
-        {
-            const UiEvents::ScopedModifiers modifiers (k.shift ? juce::ModifierKeys::shiftModifier : 0);
-            tick();
-        }
+        const int held = k.shift ? juce::ModifierKeys::shiftModifier : 0;
 
-        for (int i = 0; i < ChannelStripPanel::knobCount; ++i)
-            EXPECT_EQ (panel.getKnob (i).getSliderStyle(), k.style) << i;
-
-        // Press at 12 o'clock, then drag 175 px up.
+        // Shift pressed or released over a knob changes its style at once.
         auto& kn = knob (0, 0);
+        kn.modifierKeysChanged (juce::ModifierKeys (held));
+        EXPECT_EQ (kn.getSliderStyle(), k.style);
+        kn.modifierKeysChanged (juce::ModifierKeys (0));
+
+        // Shift held at the press counts, wherever it was pressed. Press at 12 o'clock, then drag 175 px up.
         const juce::Point<int> top (38, 5), above (38, 5 - 175);
-        kn.mouseDown (UiEvents::mouseAt (kn, top));
+        kn.mouseDown (UiEvents::mouseAt (kn, top, {}, held));
+        EXPECT_EQ (kn.getSliderStyle(), k.style);
         EXPECT_EQ (value (Param::micGain), k.shift ? 25 : 0) << "circular: pressing at the top sets half way";
 
-        kn.mouseDrag (UiEvents::mouseAt (kn, above, top));
-        kn.mouseUp (UiEvents::mouseAt (kn, above, top));
+        kn.mouseDrag (UiEvents::mouseAt (kn, above, top, held));
+        kn.mouseUp (UiEvents::mouseAt (kn, above, top, held));
         // Vertical: 350 px are the full range, so 175 px up are half of it.
         EXPECT_EQ (value (Param::micGain), 25);
     }
 
-    tick();
+    knob (0, 0).mouseDown (UiEvents::mouseAt (knob (0, 0), { 38, 5 }));
     EXPECT_EQ (knob (0, 0).getSliderStyle(), juce::Slider::RotaryVerticalDrag);
 }
 
@@ -463,17 +463,4 @@ TEST_F (ChannelStripPanelTest, ANewSelectionRedrawsEverythingFromThatRack)
     EXPECT_DOUBLE_EQ (knob (2, 0).getValue(), 0.5);
     EXPECT_TRUE (button (0, padButton).getToggleState());
     EXPECT_EQ (panel.getInputRow (0).getLevel(), 3);
-}
-
-TEST_F (ChannelStripPanelTest, RefreshRunsOnItsTimerWhileVisible)
-{
-    panel.setVisible (true);
-    EXPECT_TRUE (panel.isTimerRunning (ChannelStripPanel::refreshTimer));
-
-    setValue (Param::lineGain + 1, 40);
-    setValue (Param::inputSelect + 1, 1);
-    EXPECT_TRUE (runLoopUntil ([this] { return knob (1, 1).isVisible() && knob (1, 1).getValue() == 1.0; }));
-
-    panel.setVisible (false);
-    EXPECT_FALSE (panel.isTimerRunning (ChannelStripPanel::refreshTimer));
 }

@@ -105,8 +105,8 @@ namespace
 
         void tick()
         {
-            screen.getChannelPanel().timerCallback (ChannelStripPanel::refreshTimer);
-            screen.getMasterPanel().timerCallback (MasterSectionPanel::refreshTimer);
+            screen.getChannelPanel().refresh();
+            screen.getMasterPanel().refresh();
         }
 
         juce::TextButton& rackButton (int n) { return *findChild<juce::TextButton> (screen.getSetupPanel(), "Rack", (size_t) n); }

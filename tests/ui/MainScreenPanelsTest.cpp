@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
-TEST (MainScreenPanels, ChannelStripThenMasterSectionAtTheirBoundsWithTheirTimersRunning)
+#include <atomic>
+#include <thread>
+#include <vector>
+
+TEST (MainScreenPanels, ChannelStripThenMasterSectionAtTheirBounds)
 {
     RackSession session (placesWithoutRacks());
     MainScreen screen (session);
@@ -18,8 +22,58 @@ TEST (MainScreenPanels, ChannelStripThenMasterSectionAtTheirBoundsWithTheirTimer
     EXPECT_LT (screen.getIndexOfChildComponent (&channel), screen.getIndexOfChildComponent (&master));
     EXPECT_TRUE (channel.isVisible());
     EXPECT_TRUE (master.isVisible());
-    EXPECT_TRUE (channel.isTimerRunning (ChannelStripPanel::refreshTimer));
-    EXPECT_TRUE (master.isTimerRunning (MasterSectionPanel::refreshTimer));
+}
+
+// The panels have no timers: what a rack reports is shown because the session announces it.
+TEST (MainScreenPanels, AReportOnTheSelectedRackIsShownWhenTheSessionAnnouncesIt)
+{
+    RackSession session (placesWithoutRacks());
+    MainScreen screen (session);
+    auto& model = screen.getModel();
+    model.user().selectRack (3);
+
+    model.reports (3).applyReported (Param::sampleRate, 4);
+    EXPECT_TRUE (runLoopUntil ([&] { return screen.getMasterPanel().getSampleRateRow().getLevel() == 4; }));
+
+    model.reports (3).applyReported (Param::inputSelect + 2, 1);
+    EXPECT_TRUE (runLoopUntil ([&] { return screen.getChannelPanel().getInputRow (2).getLevel() == 2; }));
+}
+
+// However fast changes come, from whatever thread, the listeners hear of them at most once per gap,
+// and the last change is always announced.
+TEST (MainScreenPanels, ChangesAreAnnouncedAtMostOncePerGap)
+{
+    struct Counter : RackSession::Listener
+    {
+        void rackStateChanged() override { times.push_back (juce::Time::getMillisecondCounterHiRes()); }
+        std::vector<double> times;
+    };
+
+    RackSession session (placesWithoutRacks());
+    Counter counter;
+    session.addListener (&counter);
+    auto& model = session.model();
+    model.user().selectRack (1);
+
+    std::atomic<bool> stop { false };
+    std::atomic<double> lastChangeAt { 0.0 };
+    std::thread reports ([&] {
+        for (int value = 0; ! stop.load(); ++value)
+            model.reports (1).applyReported (Param::micGain, value % 50);
+
+        lastChangeAt = juce::Time::getMillisecondCounterHiRes();
+        model.reports (1).applyReported (Param::micGain, 77);
+    });
+
+    ASSERT_TRUE (runLoopUntil ([&] { return counter.times.size() >= 5; }));
+    stop = true;
+    reports.join();
+    EXPECT_TRUE (runLoopUntil ([&] { return counter.times.back() >= lastChangeAt.load(); }));
+
+    for (size_t i = 1; i < counter.times.size(); ++i)
+        EXPECT_GE (counter.times[i] - counter.times[i - 1], RackSession::minimumAnnouncementGapMs - 1.0) << i;
+
+    session.removeListener (&counter);
 }
 
 TEST (MainScreenPanels, TheSetupPanelCoversTheWindowBehindTheFrontPanels)

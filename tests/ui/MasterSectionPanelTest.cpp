@@ -236,15 +236,3 @@ TEST_F (MasterSectionPanelTest, AnIdleTickRepaintsNothing)
     tick();
     EXPECT_EQ (repaints.count(), 1);
 }
-
-TEST_F (MasterSectionPanelTest, RefreshRunsOnItsTimerWhileVisible)
-{
-    panel.setVisible (true);
-    EXPECT_TRUE (panel.isTimerRunning (MasterSectionPanel::refreshTimer));
-
-    setValue (Param::sampleRate, 4);
-    EXPECT_TRUE (runLoopUntil ([this] { return panel.getSampleRateRow().getLevel() == 4; }));
-
-    panel.setVisible (false);
-    EXPECT_FALSE (panel.isTimerRunning (MasterSectionPanel::refreshTimer));
-}

@@ -325,7 +325,7 @@ TEST (NetworkControlPanel, TickingRacksAssignsThemToSlotsAndScanNetworkUntick)
     EXPECT_EQ (p.model.selectedRack(), 0);
     EXPECT_EQ (p.model.rack (0).address.get(), p.addressLabel (0).getText());
     EXPECT_EQ (p.model.rack (1).deviceName, p.toggle (1).getButtonText());
-    EXPECT_EQ (p.model.reconnectRequested (1), 1);
+    EXPECT_TRUE (runLoopUntil ([&] { return p.model.reconnectRequested (1) == 1 || p.model.linkState (1) != LinkState::none; }));
 
     p.click (p.button ("Rescan"));
     for (size_t k = 0; k < 8; ++k)

@@ -32,6 +32,7 @@ namespace
         { "Button_LED_off_png", 17, 17 },
         { "LED_red_png", 23, 23 },             { "LED_yellow_png", 23, 23 },
         { "LED_green_png", 25, 25 },
+        { "Link_connected_png", 11, 11 },      { "Link_connecting_png", 11, 11 },     { "Link_unreachable_png", 11, 11 },
         { "XLR_png", 60, 86 },                 { "XLRred_png", 60, 86 },
         { "Jack_png", 60, 86 },                { "Disconnect_png", 62, 86 },
         { "KB_Blank_png", 26, 23 },

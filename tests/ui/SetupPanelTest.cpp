@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace std::chrono_literals;
 
 namespace
@@ -173,6 +175,48 @@ TEST_F (SetupPanelTest, RackButtonsFollowTheAssignedRacksAndSelectOnMouseDown)
     EXPECT_TRUE (runLoopUntil ([&] { return ! button ("Rack", 0).isVisible(); }));
 }
 
+// Each rack button's lamp shows its rack's link, in a colour of its own per state.
+TEST_F (SetupPanelTest, RackButtonLampsShowEachRacksLink)
+{
+    assignThreeRacks();
+    ASSERT_TRUE (runLoopUntil ([&] { return button ("Rack", 2).isVisible(); }));
+
+    struct Case { LinkState link; const char* tooltip; };
+    const Case cases[] = {
+        { LinkState::connecting, "Connecting" },
+        { LinkState::connected, "Connected" },
+        { LinkState::notReachable, "Not reachable" },
+    };
+
+    std::vector<juce::Colour> centres;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tooltip);
+
+        // Button 1 shows slot 0.
+        model.worker (0).setLinkState (c.link);
+        ASSERT_TRUE (runLoopUntil ([&] { return panel->getLinkLamp (1).getLevel() == (int) c.link; }));
+        EXPECT_EQ (button ("Rack", 1).getTooltip(), c.tooltip);
+        EXPECT_EQ (panel->getLinkLamp (0).getLevel(), (int) LinkState::none);
+
+        auto& lamp = panel->getLinkLamp (1);
+        EXPECT_TRUE (button ("Rack", 1).isParentOf (&lamp));
+        const auto picture = lamp.createComponentSnapshot (lamp.getLocalBounds());
+        const auto centre = picture.getPixelAt (5, 5);
+        EXPECT_GT (centre.getAlpha(), 200);
+        centres.push_back (centre);
+    }
+
+    EXPECT_NE (centres[0], centres[1]);
+    EXPECT_NE (centres[1], centres[2]);
+    EXPECT_NE (centres[0], centres[2]);
+
+    // A rack with nothing assigned shows no lamp at all.
+    const auto empty = panel->getLinkLamp (0).createComponentSnapshot (panel->getLinkLamp (0).getLocalBounds());
+    EXPECT_EQ (empty.getPixelAt (5, 5).getAlpha(), 0);
+}
+
 TEST_F (SetupPanelTest, NameAndNotesTextIsValidated)
 {
     struct Case
@@ -240,6 +284,30 @@ TEST_F (SetupPanelTest, NameAndNotesTextIsValidated)
                 EXPECT_EQ (model.changeFlag (2, k), 0);
         }
     }
+}
+
+TEST_F (SetupPanelTest, TextsSetElsewhereAreShownExceptInAFieldBeingEdited)
+{
+    assignThreeRacks();
+    selectRack (2);
+
+    // An automation client sets texts of the selected rack; one field is open in its editor.
+    nameField (4).showEditor();
+    ASSERT_TRUE (nameField (4).isBeingEdited());
+    model.user().setChannelLabel (2, 3, "Overhead");
+    model.user().setChannelLabel (2, 4, "From a tool");
+    model.user().setChannelNotes (2, 5, "Spare mic");
+
+    EXPECT_TRUE (runLoopUntil ([&] { return nameField (3).getText() == "Overhead" && notesField (5).getText() == "Spare mic"; }));
+    EXPECT_NE (nameField (4).getText(), "From a tool");
+
+    // Another rack's texts are not shown until it is selected, and then in every field.
+    model.user().setChannelLabel (0, 3, "Bass DI");
+    nameField (4).hideEditor (true);
+    model.user().selectRack (0);
+    EXPECT_TRUE (runLoopUntil ([&] { return nameField (3).getText() == "Bass DI"; }));
+    model.user().selectRack (2);
+    EXPECT_TRUE (runLoopUntil ([&] { return nameField (4).getText() == "From a tool"; }));
 }
 
 TEST_F (SetupPanelTest, EditsWithoutASelectedRackAreNeitherStoredNorRevertedUntilTheNextSelection)

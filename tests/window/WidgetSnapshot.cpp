@@ -1,9 +1,11 @@
 // Draws one text widget off-screen, the way the application's window draws it, and writes it as a
 // binary PPM picture over black:
-//   widget-snapshot button WIDTH HEIGHT TEXT OUT.ppm              a text button (framework look)
+//   widget-snapshot rack-button WIDTH HEIGHT TEXT OUT.ppm         a rack button showing no link
 //   widget-snapshot label WIDTH HEIGHT FONT_HEIGHT TEXT OUT.ppm   a label, text centred
 // The end-to-end test compares the bright text pixels of these pictures with the same places of a
 // screenshot, so it can tell which text a button or field shows without reading characters.
+
+#include "ui/widgets/RackButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,9 +19,10 @@ namespace
     {
         const auto kind = args[0];
 
-        if (kind == "button" && args.size() == 5)
+        if (kind == "rack-button" && args.size() == 5)
         {
-            auto button = std::make_unique<juce::TextButton> (args[3]);
+            auto button = std::make_unique<RackButton>();
+            button->setButtonText (args[3]);
             button->setSize (args[1].getIntValue(), args[2].getIntValue());
             return button;
         }
@@ -67,7 +70,7 @@ int main (int argc, char** argv)
 
     if (widget == nullptr)
     {
-        std::cerr << "usage: widget-snapshot button WIDTH HEIGHT TEXT OUT.ppm\n"
+        std::cerr << "usage: widget-snapshot rack-button WIDTH HEIGHT TEXT OUT.ppm\n"
                      "       widget-snapshot label WIDTH HEIGHT FONT_HEIGHT TEXT OUT.ppm\n";
         return 2;
     }

@@ -61,11 +61,19 @@ TYPED_NAME, OTHER_NAME = "Kick In", "Snare"
 STRIP_TOP = 30
 SAVE_BUTTON, LOAD_BUTTON, SETUP_BUTTON = (1019, 15), (1063, 15), (1116, 15)
 RACK_BUTTON_SIZE = (105, 26)
+RACK_NAME_LEFT = 18   # a rack button's name is drawn right of its link lamp, which is not compared
 NAME_FIELD_SIZE, NAME_FIELD_FONT = (115, 27), 17
 
 
 def rack_button(n):
     return (79 + 116 * n, 2)
+
+
+def compared_area(kind):
+    """The part of a rack button ("button") or name field whose text pixels are compared."""
+    if kind == "button":
+        return (RACK_NAME_LEFT, 0, RACK_BUTTON_SIZE[0] - RACK_NAME_LEFT, RACK_BUTTON_SIZE[1])
+    return (0, 0, *NAME_FIELD_SIZE)
 
 
 def name_field(c):
@@ -413,20 +421,21 @@ class Session:
         if key not in self.references:
             out = self.work / f"reference-{len(self.references)}.ppm"
             if kind == "button":
-                args = ["button", *map(str, RACK_BUTTON_SIZE), text, str(out)]
+                args = ["rack-button", *map(str, RACK_BUTTON_SIZE), text, str(out)]
             else:
                 args = ["label", *map(str, NAME_FIELD_SIZE), str(NAME_FIELD_FONT), text, str(out)]
             result = self.run([self.snapshot_tool, *args])
             if result.returncode != 0:
                 raise Failure(f"widget-snapshot failed: {result.stderr}")
             picture = Picture.load(out)
-            self.references[key] = picture.text_mask(0, 0, picture.width, picture.height)
+            x, y, w, h = compared_area(kind)
+            self.references[key] = picture.text_mask(x, y, w, h)
         return self.references[key]
 
     def shown_text_matches(self, picture, kind, place, text, others):
         """True when the widget at `place` shows `text` rather than any of `others`."""
-        size = RACK_BUTTON_SIZE if kind == "button" else NAME_FIELD_SIZE
-        shown = picture.text_mask(self.origin[0] + place[0], self.origin[1] + place[1], *size)
+        x, y, w, h = compared_area(kind)
+        shown = picture.text_mask(self.origin[0] + place[0] + x, self.origin[1] + place[1] + y, w, h)
         distance = mask_distance(shown, self.reference_mask(kind, text))
         return distance < 0.12 and all(distance * 3 < mask_distance(shown, self.reference_mask(kind, o))
                                        for o in others)
@@ -447,7 +456,8 @@ class Session:
         self.click((x + 52, y + 13))
 
         def selected():
-            r, g, b = self.capture().rgb(*self.on_screen((x + 6, y + 13)))
+            # Above the link lamp, left of the name.
+            r, g, b = self.capture().rgb(*self.on_screen((x + 10, y + 4)))
             return b > 0x60 and b > r + 0x30
 
         wait_until(f"rack button {n + 1} selected", selected, timeout=5)

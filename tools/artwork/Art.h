@@ -16,7 +16,7 @@ struct Picture
 
 // The picture families, one file each.
 std::vector<Picture> buttonPictures();      // square button faces, power faces, headphone ring
-std::vector<Picture> ledPictures();         // the 17-px LEDs and the larger LEDs
+std::vector<Picture> ledPictures();         // the 17-px LEDs, the larger LEDs and the 11-px link lamps
 std::vector<Picture> connectorPictures();   // plugs with their cables and the transparent pictures
 std::vector<Picture> knobPictures();        // the four knob layers
 std::vector<Picture> glyphSheetPictures();  // the seven-segment glyph sheet

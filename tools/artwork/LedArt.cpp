@@ -1,5 +1,5 @@
 // Round LEDs in a dark bezel: lit ones glow in their colour with a hot centre, the unlit one is a dark
-// grey lens.
+// grey lens. The 11-px ones are the link lamps of the rack buttons.
 
 #include "Art.h"
 #include "ArtKit.h"
@@ -66,5 +66,9 @@ std::vector<Picture> ledPictures()
              led ("Button_LED_off.png", 17, unlitLens, false),
              led ("LED_red.png", 23, red, true),
              led ("LED_yellow.png", 23, yellow, true),
-             led ("LED_green.png", 25, green, true) };
+             led ("LED_green.png", 25, green, true),
+             // The small lamps in the rack buttons: the link of each rack.
+             led ("Link_connected.png", 11, green, true),
+             led ("Link_connecting.png", 11, yellow, true),
+             led ("Link_unreachable.png", 11, red, true) };
 }

@@ -86,8 +86,8 @@ int main (int argc, char** argv)
         // Two refreshes: the gain readouts show what the knobs showed at the start of a tick.
         for (int tick = 0; tick < 2; ++tick)
         {
-            screen.getChannelPanel().timerCallback (ChannelStripPanel::refreshTimer);
-            screen.getMasterPanel().timerCallback (MasterSectionPanel::refreshTimer);
+            screen.getChannelPanel().refresh();
+            screen.getMasterPanel().refresh();
         }
 
         // The window's own colour behind everything the main screen leaves transparent.

@@ -143,3 +143,24 @@ bool Knob::keyPressed (const juce::KeyPress& key, juce::Component*)
     setValue (current + delta, juce::sendNotificationSync);
     return true;
 }
+
+void Knob::followShift (const juce::ModifierKeys& modifiers)
+{
+    const auto style = modifiers.isShiftDown() ? juce::Slider::Rotary : juce::Slider::RotaryVerticalDrag;
+
+    if (getSliderStyle() != style)
+        setSliderStyle (style);
+}
+
+void Knob::mouseDown (const juce::MouseEvent& e)
+{
+    // Shift may have been pressed while the mouse was elsewhere.
+    followShift (e.mods);
+    juce::Slider::mouseDown (e);
+}
+
+void Knob::modifierKeysChanged (const juce::ModifierKeys& modifiers)
+{
+    followShift (modifiers);
+    juce::Slider::modifierKeysChanged (modifiers);
+}

@@ -13,8 +13,9 @@
 // (about 5 o'clock). The knob draws from its own value: a change made with a notification composes
 // the picture at once, and paint composes it for any other change. The picture is composed into
 // cacheImage only when the proportion or the device scale it is painted at changes, from the layers'
-// form for that scale; otherwise paint only copies it. Range, interval, style and text box are the
-// owner's. Message thread only.
+// form for that scale; otherwise paint only copies it. Range, interval and text box are the owner's;
+// the style follows Shift: with Shift held the knob turns by dragging around the circle, else by
+// dragging vertically. Message thread only.
 class Knob : public juce::Slider,
              public juce::KeyListener,
              public FocusRing::Shaped
@@ -42,6 +43,8 @@ public:
 
     void paint (juce::Graphics&) override;
     bool hitTest (int x, int y) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void modifierKeysChanged (const juce::ModifierKeys&) override;
 
     // The focus ring runs just outside the knob's ring.
     juce::Path getFocusOutline() const override;
@@ -59,6 +62,7 @@ public:
 
 private:
     static std::optional<double> proportionStepFor (const juce::KeyPress&);
+    void followShift (const juce::ModifierKeys&);
 
     // renderImage without the repaint, for paint itself.
     bool compose();

@@ -79,6 +79,9 @@ namespace Pictures
     ScalableImage ledYellow()       { return picture ("Button_LED_yellow"); }
     ScalableImage ledBlue()         { return picture ("Button_LED_blue"); }
     ScalableImage ledOff()          { return picture ("Button_LED_off"); }
+    ScalableImage linkConnected()   { return picture ("Link_connected"); }
+    ScalableImage linkConnecting()  { return picture ("Link_connecting"); }
+    ScalableImage linkUnreachable() { return picture ("Link_unreachable"); }
     ScalableImage xlrRedCable()     { return picture ("XLRred"); }
     ScalableImage xlrGreenCable()   { return picture ("XLR"); }
     ScalableImage jack()            { return picture ("Jack"); }

@@ -42,6 +42,11 @@ namespace Pictures
     ScalableImage ledBlue();
     ScalableImage ledOff();
 
+    // The 11 x 11 link lamps of the rack buttons.
+    ScalableImage linkConnected();
+    ScalableImage linkConnecting();
+    ScalableImage linkUnreachable();
+
     // The 60 x 86 front connectors and the transparent picture that stands for none.
     ScalableImage xlrRedCable();
     ScalableImage xlrGreenCable();
