@@ -59,6 +59,17 @@ double AppSession::close()
     return seconds;
 }
 
+void AppSession::keepRoomForTicks (int ticksPerPanel)
+{
+    onMessageThread ([&] {
+        for (auto* panelTicks : { &ticks.channelStrip, &ticks.masterSection })
+        {
+            panelTicks->resize ((size_t) ticksPerPanel);
+            panelTicks->clear();
+        }
+    });
+}
+
 void AppSession::setAfterChannelRefresh (std::function<void (double)> callback)
 {
     onMessageThread ([&] { ticks.afterChannelRefresh = std::move (callback); });

@@ -23,6 +23,9 @@ public:
     // The ticks so far, taken away (the log starts empty again).
     TickLog takeTicks();
 
+    // Makes room for this many ticks of each panel at once (see UserAtThePanel::keepRoomFor).
+    void keepRoomForTicks (int ticksPerPanel);
+
     // Tears the application down on the message thread; returns the seconds it took.
     double close();
 

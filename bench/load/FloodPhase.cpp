@@ -33,11 +33,16 @@ void runFlood (const RunOptions& options, Report& report)
     report.check ("all eight racks connected", connected);
     session.takeTicks();
 
+    // The run's own records get their room before memory is sampled (at most one refresh per 66 ms,
+    // one change per 100 ms), so a long run measures the application's memory alone.
+    constexpr double changeEverySeconds = 0.1;
+    session.keepRoomForTicks ((int) (options.floodSeconds / 0.066) + 100);
+    user.keepRoomFor ((int) (options.floodSeconds / changeEverySeconds) + 100);
+
     MemorySamples memory;
     const auto floodStartWall = wallSeconds();
     const auto cpuBefore = ProcessFigures::cpuSeconds();
     const auto start = steadySeconds();
-    constexpr double changeEverySeconds = 0.1;
 
     for (int step = 0; ProcessFigures::secondsSince (start) < options.floodSeconds; ++step)
     {

@@ -81,9 +81,14 @@ void UserAtThePanel::makeChange()
         for (int p = 0; p < Param::valueCount; ++p)
             scratch.reports (rack).applyReported (p, intended[(size_t) p]);
 
-        expected.push_back ({ app.addressOf (rack), toHex (RackProtocol::makeSettingsCommand (scratch, rack, flagSlot)),
-                              startedAt });
+        expected.push_back ({ app.addressOf (rack), RackProtocol::makeSettingsCommand (scratch, rack, flagSlot), startedAt });
     });
+}
+
+void UserAtThePanel::keepRoomFor (int changes)
+{
+    expected.resize ((size_t) changes);
+    expected.clear();
 }
 
 UserAtThePanel::Delivery UserAtThePanel::waitForDelivery (
@@ -101,13 +106,15 @@ UserAtThePanel::Delivery UserAtThePanel::waitForDelivery (
         for (size_t i = 0; i < expected.size(); ++i)
         {
             const auto& change = expected[i];
-            const auto target = change.payloadHex.substring (0, 4); // command code and channel
+            const auto changeHex = toHex (change.command);
+            const auto target = changeHex.substring (0, 4); // command code and channel
 
             // Until the next change of the same channel of the same rack, if any.
             double until = std::numeric_limits<double>::max();
             for (size_t j = i + 1; j < expected.size(); ++j)
             {
-                if (expected[j].rack == change.rack && expected[j].payloadHex.startsWith (target))
+                if (expected[j].rack == change.rack && expected[j].command[0] == change.command[0]
+                    && expected[j].command[1] == change.command[1])
                 {
                     until = expected[j].madeAt;
                     break;
@@ -125,7 +132,7 @@ UserAtThePanel::Delivery UserAtThePanel::waitForDelivery (
                     && line.time >= change.madeAt - clockTolerance && line.time < until)
                 {
                     last = &line;
-                    if (firstWithChange < 0 && line.payload == change.payloadHex)
+                    if (firstWithChange < 0 && line.payload == changeHex)
                         firstWithChange = line.time;
                 }
             }
@@ -133,9 +140,9 @@ UserAtThePanel::Delivery UserAtThePanel::waitForDelivery (
             if (last == nullptr && until < std::numeric_limits<double>::max())
                 ++delivery.superseded; // changed again before its worker came to it: sent once, as designed
             else if (last == nullptr)
-                delivery.missing.add (change.rack + " " + change.payloadHex + " (nothing sent)");
-            else if (last->payload != change.payloadHex)
-                delivery.missing.add (change.rack + " " + change.payloadHex + " (sent " + last->payload + ")");
+                delivery.missing.add (change.rack + " " + changeHex + " (nothing sent)");
+            else if (last->payload != changeHex)
+                delivery.missing.add (change.rack + " " + changeHex + " (sent " + last->payload + ")");
             else
                 latencies.push_back (juce::jmax (0.0, firstWithChange - change.madeAt) * 1000.0);
         }

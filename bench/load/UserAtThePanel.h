@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppUnderLoad.h"
+#include "comms/RackProtocol.h"
 #include "ProcessFigures.h"
 #include "support/RackEmulator.h"
 
@@ -19,6 +20,10 @@ public:
     // The next change on the selected rack, in turn: a mic gain knob moved to a new step or a pad
     // button click on channels 0..6, a mono button click as every eighth change.
     void makeChange();
+
+    // Makes room for this many changes' records at once, so that a long run's memory figures show the
+    // application's memory and not these records growing.
+    void keepRoomFor (int changes);
 
     // A change has reached its rack when the last command for its channel (or the rack-wide settings)
     // before the next change of the same, or the last at all, carries it exactly.
@@ -46,7 +51,7 @@ private:
     struct Expected
     {
         juce::String rack;
-        juce::String payloadHex;
+        RackProtocol::Command command;
         double madeAt; // wall seconds, just before the change was made
     };
 
