@@ -36,7 +36,7 @@ void runFlood (const RunOptions& options, Report& report)
     // The run's own records get their room before memory is sampled (at most one refresh per 66 ms,
     // one change per 100 ms), so a long run measures the application's memory alone.
     constexpr double changeEverySeconds = 0.1;
-    session.keepRoomForTicks ((int) (options.floodSeconds / 0.066) + 100);
+    session.keepRoomForTicks ((int) (options.floodSeconds * 1000 / RackSession::minimumAnnouncementGapMs) + 100);
     user.keepRoomFor ((int) (options.floodSeconds / changeEverySeconds) + 100);
 
     MemorySamples memory;

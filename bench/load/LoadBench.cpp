@@ -7,8 +7,8 @@
 //
 // Phases: launch (launch to the first rack's state shown, idle CPU and memory, close), flood (eight
 // racks reporting as fast as they can for 60 s), hostile (one misbehaving rack per emulator fault).
-// --quick shortens every timed part to a few seconds for a smoke run; --soak runs the flood (or the
-// phases named) for MINUTES, to show memory that creeps and changes that stop arriving over hours.
+// --quick shortens every timed part to a few seconds for a smoke run; --soak runs the flood phase for
+// MINUTES (alone, unless phases are named), to show memory that creeps or changes that stop arriving.
 // The run stops itself: a watchdog ends it (and its emulators) if it overstays its time, and SIGINT,
 // SIGTERM or SIGHUP end it at once, emulators included.
 
