@@ -96,9 +96,10 @@ def measure(s, start, seconds):
 def main(argv):
     seconds = float(argv[1]) if len(argv) > 1 else 60.0
     app, emulator = SOURCE / "build/bin/Tarn2260ZAR", SOURCE / "build/bin/rack-emulator"
-    missing = [tool for tool in e2e.TOOLS if e2e.shutil.which(tool) is None]
-    if missing or not app.exists():
-        print("cannot run: missing " + ", ".join(missing or [str(app)]))
+    if e2e.missing_tools():
+        return 2
+    if not app.exists():
+        print(f"cannot run: no {app} (scripts/build makes it)")
         return 2
 
     network = "127.0.0" if e2e.enter_private_network() else "127.0.154"

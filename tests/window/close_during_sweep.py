@@ -65,9 +65,7 @@ def main(argv):
     if len(args) != 2:
         print(__doc__)
         return 2
-    missing = [tool for tool in e2e.TOOLS if shutil.which(tool) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
+    if e2e.missing_tools():
         return e2e.SKIPPED
 
     if e2e.enter_private_network():

@@ -801,6 +801,14 @@ def run_session(session, body, screen="1600x900"):
     return passed
 
 
+def missing_tools():
+    """Says which of the tools a real-window test needs are not installed; whether any is missing."""
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+    return bool(missing)
+
+
 def window_test_main(argv, doc, body, loopback_network, screen="1600x900", rack_count=None):
     """The frame of a real-window test script run as SCRIPT APP RACK_EMULATOR WIDGET_SNAPSHOT: skips
     without the tools, moves into a network namespace of its own (else onto a loopback network of the
@@ -810,9 +818,7 @@ def window_test_main(argv, doc, body, loopback_network, screen="1600x900", rack_
     if len(argv) != 4:
         print(doc)
         return 2
-    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
+    if missing_tools():
         return SKIPPED
 
     if enter_private_network():
@@ -829,9 +835,7 @@ def main(argv):
     if len(args) != 3:
         print(__doc__)
         return 2
-    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
+    if missing_tools():
         return SKIPPED
     native = [tool for tool in ("zenity", "kdialog") if shutil.which(tool)]
     if native:
