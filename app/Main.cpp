@@ -1,4 +1,5 @@
 #include "app/TarnApplication.h"
+#include "platform/Platform.h"
 #include "startup/CommandLine.h"
 
 #if JUCE_WINDOWS
@@ -13,7 +14,7 @@ JUCE_CREATE_APPLICATION_DEFINE (TarnApplication)
 // with code 2, as other bad arguments do.
 int main (int argc, char* argv[])
 {
-    if (const auto error = CommandLine::checkArgumentBytes (argc, argv); error.isNotEmpty())
+    if (const auto error = CommandLine::argumentTexts (Platform::commandLineArguments (argc, argv)).error; error.isNotEmpty())
     {
         std::cerr << "Tarn2260ZARapp: " << error << std::endl;
         return 2;

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The small layer over what differs between operating systems. Platform.cpp holds what is the same
@@ -68,11 +69,13 @@ namespace Platform
     // handle is the system's (a file descriptor, or a SOCKET on Windows); seconds is at least 2.
     PeerWatch watchPeerLiveness (std::intptr_t socketHandle, int seconds);
 
-    // The arguments the program was started with, after its name, as text. POSIX: argv, read as UTF-8.
-    // Windows: the process's own UTF-16 command line, split by the system's rules; argv there holds
-    // the arguments in the system's ANSI code page, which loses every character outside it (a file
-    // name with a "ü" on an English system, any Cyrillic one).
-    juce::StringArray commandLineArguments (int argc, const char* const* argv);
+    // The program's name and its arguments, as bytes meant to be UTF-8 and not yet checked (text from
+    // outside: it becomes text only through CommandLine::argumentTexts). POSIX: argv as given.
+    // Windows: the process's own UTF-16 command line, split by the system's rules and written as
+    // UTF-8, a lone surrogate as its three bytes (which no UTF-8 check accepts); argv there holds the
+    // arguments in the system's ANSI code page, which loses every character outside it (a file name
+    // with a "ü" on an English system, any Cyrillic one).
+    std::vector<std::string> commandLineArguments (int argc, const char* const* argv);
 
     // Where the companion console-control program is installed:
     //   Windows: C:/Program Files (x86)/Tarn/Tarn 5190/app/Tarn 5190.exe

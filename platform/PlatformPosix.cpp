@@ -62,14 +62,9 @@ namespace Platform
         return texts;
     }
 
-    juce::StringArray commandLineArguments (int argc, const char* const* argv)
+    std::vector<std::string> commandLineArguments (int argc, const char* const* argv)
     {
-        juce::StringArray arguments;
-
-        for (int i = 1; i < argc; ++i)
-            arguments.add (juce::CharPointer_UTF8 (argv[i]));
-
-        return arguments;
+        return { argv, argv + argc };
     }
 
     bool prepareSockets()

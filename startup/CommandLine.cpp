@@ -164,14 +164,23 @@ namespace CommandLine
         return options;
     }
 
-    juce::String checkArgumentBytes (int argc, const char* const* argv)
+    ArgumentTexts argumentTexts (const std::vector<std::string>& bytes)
     {
-        for (int i = 0; i < argc; ++i)
-            if (! OutsideText::isStandard (argv[i]))
-                return (i == 0 ? juce::String ("the program's name") : "argument " + juce::String (i))
-                     + " is not UTF-8 text";
+        ArgumentTexts texts;
 
-        return {};
+        for (size_t i = 0; i < bytes.size(); ++i)
+        {
+            const auto text = OutsideText::strict (bytes[i]);
+
+            if (! text)
+                return { {}, (i == 0 ? juce::String ("the program's name") : "argument " + juce::String ((int) i))
+                                 + " is not UTF-8 text" };
+
+            if (i > 0)
+                texts.arguments.add (*text);
+        }
+
+        return texts;
     }
 
     juce::String helpText (const juce::String& programName)

@@ -7,6 +7,8 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 // The application's command line, read before any window opens. Every option is one row of a table
 // (CommandLine.cpp) that gives its name, the name of its value, its help line and what it sets; the
@@ -28,10 +30,17 @@ namespace CommandLine
 
     Options parse (const juce::StringArray& arguments);
 
-    // The arguments' bytes as the process received them (argv[0] included): an error meant for the
-    // user when one of them is not standard UTF-8, empty when all are. Checked before the framework
-    // reads them: its conversion trusts them to be standard.
-    juce::String checkArgumentBytes (int argc, const char* const* argv);
+    // The program's name and its arguments as the system gave their bytes
+    // (Platform::commandLineArguments): the arguments after the name as text, or an error meant for
+    // the user when one of them, the name included, is not standard UTF-8. The bytes are checked
+    // before anything reads them as text: the framework's conversion trusts them to be standard.
+    struct ArgumentTexts
+    {
+        juce::StringArray arguments;
+        juce::String error;
+    };
+
+    ArgumentTexts argumentTexts (const std::vector<std::string>& bytes);
 
     // The usage, one paragraph per option, for --help.
     juce::String helpText (const juce::String& programName);

@@ -38,7 +38,7 @@ def expect(result, code, what):
         raise h.Failure(f"{what}: exit {result.returncode}, expected {code}\n{result.stdout}{result.stderr}")
 
 
-def run(program, emulator_program, home):
+def run(program, emulator_program, home, native):
     emulator = h.Emulator(emulator_program, RACKS)
     try:
         print("scan lists both racks")
@@ -75,6 +75,12 @@ def run(program, emulator_program, home):
         for arguments in (["ch9.gain=40"], ["ch1.volume=3"], ["ch1.pad=2"], ["ch1.input=di", "ch1.front=0"],
                           ["ch1.gain"], ["signal=1"]):
             expect(tarn_ctl(program, home, "set", "--sweep", SWEEP, RACKS[1][0], *arguments), 2, f"set {arguments}")
+        if native:  # Wine turns the bytes into UTF-16 by the locale before the program sees them.
+            overlong_a = b"\xc1\x81" * 20
+            result = tarn_ctl(program, home, "set", "--sweep", SWEEP, RACKS[1][0], b"ch1.name=" + overlong_a)
+            expect(result, 2, "a label of overlong forms")
+            if "argument 5 is not UTF-8 text" not in result.stderr:
+                raise h.Failure(f"the overlong argument's refusal: {result.stderr}")
         # A refusal that only the rack's state shows: ch3 of the first rack is on line.
         expect(tarn_ctl(program, home, "set", "--sweep", SWEEP, RACKS[0][0], "ch1.pad=1", "ch3.phantom=1"), 2,
                "phantom on line")
@@ -112,7 +118,7 @@ def main(argv):
     print("tarn-ctl:", shlex.join([*runner, program]))
     with tempfile.TemporaryDirectory() as home:
         try:
-            run([*runner, program], emulator_program, home)
+            run([*runner, program], emulator_program, home, native=not runner)
         except h.Failure as failure:
             print(f"FAILED: {failure}")
             return 1

@@ -166,26 +166,38 @@ TEST (CommandLine, HelpListsEveryOptionOnceWithinEightyColumns)
         EXPECT_LE (line.length(), 78) << line;
 }
 
-// The raw arguments are checked before the framework reads them; an overlong form anywhere, the
+// The raw arguments are checked before anything reads them as text; an overlong form anywhere, the
 // program's name included, is refused by position, without echoing the bytes.
 TEST (CommandLine, ArgumentBytesMustBeStandardUtf8)
 {
-    struct Case { std::vector<const char*> argv; const char* errorMentions; };
+    struct Case { std::vector<std::string> argv; const char* errorMentions; };
     const Case cases[] = {
         { { "Tarn2260ZAR" }, nullptr },
         { { "Tarn2260ZAR", "--sweep", "127.0.0.1" }, nullptr },
         { { "/opt/Tarn \xc3\xa9/Tarn2260ZAR", "--sweep=127.0.0.1" }, nullptr },
         { { "Tarn2260ZAR", "--sweep", "127.0.0.1\xc1\x81\xc1\x81" }, "argument 2 is not UTF-8 text" },
         { { "Tarn2260ZAR\xe9" }, "the program's name is not UTF-8 text" },
+        { { "tarn-ctl", "store", "save", "B\xc3\xbchne \xf0\x9f\x8e\xa4.xml" }, nullptr },
+        // A lone UTF-16 surrogate from a Windows command line, written as its three bytes.
+        { { "tarn-ctl", "store", "save", "\xed\xa0\x80.xml" }, "argument 3 is not UTF-8 text" },
     };
 
     for (const auto& c : cases)
     {
-        const auto error = CommandLine::checkArgumentBytes ((int) c.argv.size(), c.argv.data());
+        const auto [arguments, error] = CommandLine::argumentTexts (c.argv);
 
         if (c.errorMentions == nullptr)
+        {
             EXPECT_TRUE (error.isEmpty()) << error;
+            ASSERT_EQ (arguments.size(), (int) c.argv.size() - 1);
+
+            for (int i = 0; i < arguments.size(); ++i)
+                EXPECT_EQ (arguments[i], juce::String::fromUTF8 (c.argv[(size_t) i + 1].c_str()));
+        }
         else
+        {
             EXPECT_TRUE (error.contains (c.errorMentions)) << error;
+            EXPECT_TRUE (arguments.isEmpty());
+        }
     }
 }

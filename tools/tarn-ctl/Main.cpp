@@ -4,6 +4,7 @@
 
 #include "automation/CommandLineOptions.h"
 #include "platform/Platform.h"
+#include "startup/CommandLine.h"
 
 #include <juce_events/juce_events.h>
 
@@ -48,7 +49,12 @@ Exit codes: 0 done; 1 a rack could not be reached; 2 bad input (nothing was sent
 
 int main (int argc, char* argv[])
 {
-    auto arguments = Platform::commandLineArguments (argc, argv);
+    // Arguments become text only once their bytes are known to be standard UTF-8.
+    auto [arguments, error] = CommandLine::argumentTexts (Platform::commandLineArguments (argc, argv));
+
+    if (error.isNotEmpty())
+        return Commands::fail (Commands::badInput, error);
+
     const auto command = arguments[0];
     arguments.remove (0);
 
