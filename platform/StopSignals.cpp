@@ -85,6 +85,57 @@ namespace StopSignals
     }
 }
 
+#elif JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+
+ #include <mutex>
+
+namespace
+{
+    std::mutex handlerLock;                    // guards stopHandler: the caller's thread and the system's
+    std::function<void()> stopHandler;
+
+    // The system calls this on a thread of its own for each console event. Ctrl+C and Ctrl+Break are
+    // taken as asked; for a closed console, a logoff or a shutdown the process ends when this returns,
+    // so it waits there and lets the orderly stop end the process instead (the system allows about
+    // five seconds).
+    BOOL WINAPI onConsoleEvent (DWORD event)
+    {
+        std::function<void()> handler;
+        {
+            const std::lock_guard<std::mutex> lock (handlerLock);
+            handler = stopHandler;
+        }
+
+        if (! handler)
+            return FALSE;
+
+        handler();
+
+        if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+            Sleep (INFINITE);
+
+        return TRUE;
+    }
+}
+
+namespace StopSignals
+{
+    void watch (std::function<void()> onStopRequested)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (handlerLock);
+            stopHandler = std::move (onStopRequested);
+        }
+
+        static std::once_flag installed;
+        std::call_once (installed, [] { SetConsoleCtrlHandler (onConsoleEvent, TRUE); });
+    }
+}
+
 #else
 
 namespace StopSignals

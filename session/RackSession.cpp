@@ -48,6 +48,10 @@ RackSession::~RackSession()
     rackModel.setChangeListener (nullptr);
     cancelPendingUpdate();
 
+    // Texts edited since the last once-a-second pass (typed just before closing, set over OSC just
+    // before a stop signal) would otherwise end with the process.
+    labelFilesTick();
+
     if (usesSettingsFile)
         Settings::write (settingsFile, rackModel);
 

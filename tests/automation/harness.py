@@ -119,3 +119,38 @@ def free_udp_port():
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def _osc_string(text):
+    data = text.encode() + b"\0"
+    return data + b"\0" * (-len(data) % 4)
+
+
+class OscClient:
+    """A bare OSC client on loopback for string values: sets, and queries with their answers."""
+
+    def __init__(self, port):
+        import socket
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.settimeout(0.2)
+        self.service = ("127.0.0.1", port)
+
+    def send(self, address, *strings):
+        message = _osc_string(address) + _osc_string("," + "s" * len(strings))
+        self.socket.sendto(message + b"".join(_osc_string(s) for s in strings), self.service)
+
+    def wait_for_answer(self, address, value, timeout=30.0):
+        """Asks for address until the service answers with the string value."""
+        def answered():
+            self.send(address)
+            try:
+                data = self.socket.recv(2048)
+            except TimeoutError:
+                return False
+            expected = _osc_string(address) + _osc_string(",s") + _osc_string(value)
+            return data == expected
+        return wait_until(f"{address} to answer {value!r}", answered, timeout)
+
+    def close(self):
+        self.socket.close()

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""tarn-ctl against two emulated racks on loopback: scan, show --json, set and its exit codes, and a
-store whose file name is not ASCII.
+"""tarn-ctl against two emulated racks on loopback: scan, show --json, set and its exit codes (an
+argument that is not UTF-8 among them), a store whose file name is not ASCII, and serve stopped by
+Ctrl+C, which must end in order and keep a label set over OSC just before.
 
     tarn_ctl_end_to_end.py TARN_CTL RACK_EMULATOR [RUNNER...]
 
@@ -16,6 +17,7 @@ Exit status: 0 passed, 1 failed, 77 skipped (no rack emulator at the path given)
 import json
 import os
 import shlex
+import signal
 import subprocess
 import sys
 import tempfile
@@ -26,11 +28,15 @@ RACKS = [("127.0.98.11", "Stage Left 01"), ("127.0.98.12", "Stage Right 02")]
 SWEEP = "127.0.98.1"
 
 
+def environment(home):
+    """File names are UTF-8 (Wine reads the command line and file names by the locale)."""
+    return dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LC_ALL="C.UTF-8")
+
+
 def tarn_ctl(program, home, *arguments):
-    """program: the command that starts tarn-ctl, as a list. File names are UTF-8 (Wine reads the
-    command line and file names by the locale)."""
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LC_ALL="C.UTF-8")
-    return subprocess.run([*program, *arguments], capture_output=True, text=True, timeout=180, env=env, cwd=home)
+    """program: the command that starts tarn-ctl, as a list."""
+    return subprocess.run([*program, *arguments], capture_output=True, text=True, timeout=180,
+                          env=environment(home), cwd=home)
 
 
 def expect(result, code, what):
@@ -103,6 +109,30 @@ def run(program, emulator_program, home, native):
         if not os.path.isfile(os.path.join(home, store)):
             raise h.Failure(f"store save: no {store} among {os.listdir(home)}")
         expect(tarn_ctl(program, home, "store", "load", store, "--sweep", SWEEP, RACKS[0][0]), 0, "store load")
+
+        print("serve stops in order on Ctrl+C and keeps a label set just before (Wine turns SIGINT into the"
+              " console's Ctrl+C event)")
+        # New in every run: Wine keeps its label files in the prefix, from one run to the next.
+        label = f"Snare {os.getpid()}"
+        port = h.free_udp_port()
+        serve = h.Program([*program, "serve", "--sweep", SWEEP, "--osc", f"127.0.0.1:{port}", RACKS[0][0]],
+                          env=environment(home))
+        client = h.OscClient(port)
+        try:
+            serve.wait_for_line("the service to listen", "OSC: UDP port", timeout=120)
+            client.send("/tarn/rack/1/ch/2/name", label)
+            client.wait_for_answer("/tarn/rack/1/ch/2/name", label)
+            serve.process.send_signal(signal.SIGINT)
+            code = serve.process.wait(timeout=60)
+        finally:
+            client.close()
+            serve.stop()
+        if code != 0:
+            raise h.Failure(f"serve after Ctrl+C: exit {code}\n" + "\n".join(serve.lines))
+        result = tarn_ctl(program, home, "show", "--sweep", SWEEP, RACKS[0][0], "--json")
+        expect(result, 0, "show after serve")
+        if json.loads(result.stdout)["channels"][1]["name"] != label:
+            raise h.Failure(f"the label set over OSC before Ctrl+C was lost: {result.stdout}")
     finally:
         emulator.stop()
 
