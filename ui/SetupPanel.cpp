@@ -134,6 +134,13 @@ SetupPanel::~SetupPanel()
 {
     stopTimer (storeLabelTimer);
 
+    // A name or note still being typed when the window closes is kept, as leaving its field would
+    // keep it; text the fields refuse is dropped, since no message can be shown any more.
+    for (int c = 0; c < channelCount; ++c)
+        for (auto* field : { nameFields[(size_t) c].get(), notesFields[(size_t) c].get() })
+            if (const auto* editor = field->getCurrentTextEditor())
+                field->hideEditor (! ControlRules::isAcceptedText (editor->getText()));
+
     session.removeListener (this);
     closeSetupDialog();
     options.reset();

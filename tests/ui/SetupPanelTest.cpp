@@ -310,6 +310,28 @@ TEST_F (SetupPanelTest, TextsSetElsewhereAreShownExceptInAFieldBeingEdited)
     EXPECT_TRUE (runLoopUntil ([&] { return nameField (4).getText() == "From a tool"; }));
 }
 
+// The window closes while texts are still being typed: accepted ones are kept as leaving the field
+// would keep them, refused ones are dropped without a message (there is no window left to show it).
+TEST_F (SetupPanelTest, TextsStillBeingTypedWhenThePanelCloses)
+{
+    assignThreeRacks();
+    selectRack (2);
+    const auto notesBefore = model.rack (2).channelNotes[2];
+
+    for (auto [field, text] : { std::pair { &nameField (1), "Half Typed" }, std::pair { &notesField (2), "a,b" } })
+    {
+        field->showEditor();
+        ASSERT_NE (field->getCurrentTextEditor(), nullptr);
+        field->getCurrentTextEditor()->setText (text, false);
+    }
+
+    panel.reset();
+
+    EXPECT_EQ (model.rack (2).channelLabel[1], "Half Typed");
+    EXPECT_EQ (model.rack (2).channelNotes[2], notesBefore);
+    EXPECT_TRUE (presenter.messageBoxes.empty());
+}
+
 TEST_F (SetupPanelTest, EditsWithoutASelectedRackAreNeitherStoredNorRevertedUntilTheNextSelection)
 {
     ASSERT_TRUE (runLoopUntil ([&] { return nameField (0).isEnabled(); }));

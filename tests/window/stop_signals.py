@@ -6,7 +6,8 @@
 In a real window (Xvfb and evilwm, as end_to_end.py runs it, in a network namespace of its own when it
 can make one): a rack is ticked in the Setup dialog, then SIGTERM is sent; the process ends with code 0
 and the settings file remembers the ticked rack in slot 0. SIGINT and SIGHUP each end a fresh start
-with code 0 as well.
+with code 0 as well. A window close while a channel name is still being typed (no Return yet) keeps
+the name, in the rack's label file, as leaving the field would.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, evilwm or ImageMagick).
 """
@@ -57,6 +58,20 @@ def run(s):
     if macs[0] not in rack_macs or any(m != "not present" for m in macs[1:]):
         raise e2e.Failure(f"settings file after SIGTERM: {macs}")
     print(f"  the settings remember {macs[0]} in slot 0")
+
+    print("window closed while a channel name is being typed")
+    s.start_app()
+    name = dict((e2e.mac_of(rack), n) for rack, n in e2e.RACKS)[macs[0]]
+    s.wait_for_shown(f"rack button 1 to read '{name}'", "button", e2e.rack_button(0), name,
+                     [n for _, n in e2e.RACKS if n != name])
+    s.select_rack(0)
+    s.click(tuple(a + b // 2 for a, b in zip(e2e.name_field(0), e2e.NAME_FIELD_SIZE)))
+    s.xdotool("key", "ctrl+a")
+    s.xdotool("type", "--delay", "40", "Half Typed")
+    # The keys and then the window manager's close request reach the application in this order.
+    s.close_app_through_window_manager(within=30)
+    s.wait_for_label_file(macs[0], 0, "Half Typed")
+    print("  the name typed without Return is in the label file")
 
     for signal_number in (signal.SIGINT, signal.SIGHUP):
         s.start_app()
