@@ -3,6 +3,32 @@
 // What every system shares; the rest is in PlatformPosix.cpp and PlatformWindows.cpp.
 namespace Platform
 {
+    std::string utf8OfUtf16 (std::u16string_view text)
+    {
+        std::string bytes;
+
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            std::uint32_t c = text[i];
+
+            if (c >= 0xd800 && c < 0xdc00 && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] < 0xe000)
+                c = 0x10000 + ((c - 0xd800) << 10) + (text[++i] - 0xdc00u);
+
+            if (c < 0x80)
+                bytes += static_cast<char> (c);
+            else if (c < 0x800)
+                bytes += { static_cast<char> (0xc0 | (c >> 6)), static_cast<char> (0x80 | (c & 0x3f)) };
+            else if (c < 0x10000)
+                bytes += { static_cast<char> (0xe0 | (c >> 12)), static_cast<char> (0x80 | ((c >> 6) & 0x3f)),
+                           static_cast<char> (0x80 | (c & 0x3f)) };
+            else
+                bytes += { static_cast<char> (0xf0 | (c >> 18)), static_cast<char> (0x80 | ((c >> 12) & 0x3f)),
+                           static_cast<char> (0x80 | ((c >> 6) & 0x3f)), static_cast<char> (0x80 | (c & 0x3f)) };
+        }
+
+        return bytes;
+    }
+
     juce::File dataFolder()
     {
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The small layer over what differs between operating systems. Platform.cpp holds what is the same
@@ -76,6 +77,11 @@ namespace Platform
     // arguments in the system's ANSI code page, which loses every character outside it (a file name
     // with a "ü" on an English system, any Cyrillic one).
     std::vector<std::string> commandLineArguments (int argc, const char* const* argv);
+
+    // UTF-16 (as Windows gives text) written as UTF-8, pair by pair. A surrogate without its partner
+    // is written as if it were a character: three bytes that no UTF-8 check accepts, so the text is
+    // refused where it is read instead of being lost or misread.
+    std::string utf8OfUtf16 (std::u16string_view text);
 
     // Where the companion console-control program is installed:
     //   Windows: C:/Program Files (x86)/Tarn/Tarn 5190/app/Tarn 5190.exe

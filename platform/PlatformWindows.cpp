@@ -12,7 +12,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace Platform
 {
@@ -105,34 +104,6 @@ namespace Platform
         return texts;
     }
 
-    // UTF-16 as UTF-8, pair by pair; a surrogate without its partner is written as if it were a
-    // character, so the text's checks see it and refuse it instead of it being lost or misread.
-    static std::string utf8Of (const wchar_t* word)
-    {
-        std::string bytes;
-
-        for (; *word != 0; ++word)
-        {
-            std::uint32_t c = static_cast<std::uint16_t> (*word);
-
-            if (c >= 0xd800 && c < 0xdc00 && word[1] >= 0xdc00 && word[1] < 0xe000)
-                c = 0x10000 + ((c - 0xd800) << 10) + (static_cast<std::uint16_t> (*++word) - 0xdc00);
-
-            if (c < 0x80)
-                bytes += static_cast<char> (c);
-            else if (c < 0x800)
-                bytes += { static_cast<char> (0xc0 | (c >> 6)), static_cast<char> (0x80 | (c & 0x3f)) };
-            else if (c < 0x10000)
-                bytes += { static_cast<char> (0xe0 | (c >> 12)), static_cast<char> (0x80 | ((c >> 6) & 0x3f)),
-                           static_cast<char> (0x80 | (c & 0x3f)) };
-            else
-                bytes += { static_cast<char> (0xf0 | (c >> 18)), static_cast<char> (0x80 | ((c >> 12) & 0x3f)),
-                           static_cast<char> (0x80 | ((c >> 6) & 0x3f)), static_cast<char> (0x80 | (c & 0x3f)) };
-        }
-
-        return bytes;
-    }
-
     std::vector<std::string> commandLineArguments (int, const char* const*)
     {
         std::vector<std::string> arguments;
@@ -143,7 +114,7 @@ namespace Platform
             return arguments;
 
         for (int i = 0; i < count; ++i)
-            arguments.push_back (utf8Of (words[i]));
+            arguments.push_back (utf8OfUtf16 (reinterpret_cast<const char16_t*> (words[i])));
 
         LocalFree (words);
         return arguments;

@@ -99,9 +99,9 @@ namespace
     std::function<void()> stopHandler;
 
     // The system calls this on a thread of its own for each console event. Ctrl+C and Ctrl+Break are
-    // taken as asked; for a closed console, a logoff or a shutdown the process ends when this returns,
-    // so it waits there and lets the orderly stop end the process instead (the system allows about
-    // five seconds).
+    // taken as asked; for a closed console the process ends when this returns, so it waits there and
+    // lets the orderly stop end the process instead (the system allows about five seconds). Logoff and
+    // shutdown reach services only.
     BOOL WINAPI onConsoleEvent (DWORD event)
     {
         std::function<void()> handler;
@@ -115,7 +115,7 @@ namespace
 
         handler();
 
-        if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        if (event == CTRL_CLOSE_EVENT)
             Sleep (INFINITE);
 
         return TRUE;

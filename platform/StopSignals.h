@@ -6,7 +6,7 @@
 // service manager; SIGINT from Ctrl+C; SIGHUP from a closed terminal) into an orderly stop. Once
 // started, each such signal calls the handler on a thread of its own (never inside the signal handler),
 // which typically posts a quit to the message thread. On Windows the console's events do the same:
-// Ctrl+C, Ctrl+Break, the console closed, logoff and shutdown.
+// Ctrl+C, Ctrl+Break and the console closed.
 namespace StopSignals
 {
     // Installs the signal handlers and starts the watching thread; a second call replaces the handler.

@@ -72,7 +72,8 @@ public:
     // The shortest time between two rackStateChanged calls: the panels' refresh rate of about 15 Hz.
     static constexpr int minimumAnnouncementGapMs = 66;
 
-    // Stops the workers (side by side), the discovery, and writes the settings.
+    // Stops the workers (side by side) and the discovery, and writes the label files that changed and
+    // the settings.
     ~RackSession() override;
 
     RackModel& model() { return rackModel; }

@@ -135,11 +135,13 @@ SetupPanel::~SetupPanel()
     stopTimer (storeLabelTimer);
 
     // A name or note still being typed when the window closes is kept, as leaving its field would
-    // keep it; text the fields refuse is dropped, since no message can be shown any more.
-    for (int c = 0; c < channelCount; ++c)
-        for (auto* field : { nameFields[(size_t) c].get(), notesFields[(size_t) c].get() })
-            if (const auto* editor = field->getCurrentTextEditor())
-                field->hideEditor (! ControlRules::isAcceptedText (editor->getText()));
+    // keep it; text the fields refuse is dropped, since no message can be shown any more. The editors
+    // then go with their fields, without moving the focus or calling back.
+    if (const int rack = model.selectedRack(); rack != noRack)
+        for (int c = 0; c < channelCount; ++c)
+            for (const bool isName : { true, false })
+                if (const auto* editor = (isName ? nameFields : notesFields)[(size_t) c]->getCurrentTextEditor())
+                    keepFieldText (rack, c, isName, editor->getText());
 
     session.removeListener (this);
     closeSetupDialog();
@@ -246,24 +248,27 @@ void SetupPanel::labelTextChanged (juce::Label* field)
         if (! isName && field != notesFields[(size_t) c].get())
             continue;
 
-        const auto text = field->getText();
-
-        if (! ControlRules::isAcceptedText (text))
+        if (! keepFieldText (rack, c, isName, field->getText()))
         {
             DialogPresenter::current().showMessageBox (invalidTextTitle, invalidTextMessage);
             const auto& record = model.rack (rack);
             field->setText (isName ? record.channelLabel[c] : record.channelNotes[c], juce::dontSendNotification);
         }
-        else if (isName)
-        {
-            session.edits().setChannelLabel (rack, c, text);
-        }
-        else
-        {
-            session.edits().setChannelNotes (rack, c, text);
-        }
         return;
     }
+}
+
+bool SetupPanel::keepFieldText (int rack, int channel, bool isName, const juce::String& text)
+{
+    if (! ControlRules::isAcceptedText (text))
+        return false;
+
+    if (isName)
+        session.edits().setChannelLabel (rack, channel, text);
+    else
+        session.edits().setChannelNotes (rack, channel, text);
+
+    return true;
 }
 
 bool SetupPanel::keyPressed (const juce::KeyPress& key)

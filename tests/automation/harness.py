@@ -140,17 +140,23 @@ class OscClient:
         message = _osc_string(address) + _osc_string("," + "s" * len(strings))
         self.socket.sendto(message + b"".join(_osc_string(s) for s in strings), self.service)
 
-    def wait_for_answer(self, address, value, timeout=30.0):
-        """Asks for address until the service answers with the string value."""
+    def set_and_wait(self, address, value, timeout=30.0):
+        """Sets address to the string value and asks for it, until the service answers with the value;
+        the set is sent again each round (a set is idempotent), so a lost datagram does not matter."""
+        last = []
+
         def answered():
+            self.send(address, value)
             self.send(address)
             try:
-                data = self.socket.recv(2048)
+                last[:] = [self.socket.recv(2048)]
             except TimeoutError:
                 return False
-            expected = _osc_string(address) + _osc_string(",s") + _osc_string(value)
-            return data == expected
-        return wait_until(f"{address} to answer {value!r}", answered, timeout)
+            return last[0] == _osc_string(address) + _osc_string(",s") + _osc_string(value)
+        try:
+            return wait_until(f"{address} to answer {value!r}", answered, timeout)
+        except Failure as failure:
+            raise Failure(f"{failure}; the last datagram received: {last}") from None
 
     def close(self):
         self.socket.close()

@@ -120,10 +120,12 @@ def run(program, emulator_program, home, native):
         client = h.OscClient(port)
         try:
             serve.wait_for_line("the service to listen", "OSC: UDP port", timeout=120)
-            client.send("/tarn/rack/1/ch/2/name", label)
-            client.wait_for_answer("/tarn/rack/1/ch/2/name", label)
+            client.set_and_wait("/tarn/rack/1/ch/2/name", label)
             serve.process.send_signal(signal.SIGINT)
-            code = serve.process.wait(timeout=60)
+            try:
+                code = serve.process.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                raise h.Failure("serve still running 60 s after Ctrl+C\n" + "\n".join(serve.lines)) from None
         finally:
             client.close()
             serve.stop()

@@ -1,3 +1,4 @@
+#include "model/OutsideText.h"
 #include "platform/Platform.h"
 #include "support/Waits.h"
 
@@ -88,6 +89,30 @@ TEST (Platform, HostAddressesAreListedOnceEach)
         EXPECT_NE (address.address[0], 127) << text;
     }
    #endif
+}
+
+// Windows' command line arrives as UTF-16: pairs become one character, and a surrogate without its
+// partner becomes bytes the text gate refuses, never a misread neighbour or a read past the end.
+TEST (Platform, Utf16IsWrittenAsUtf8AndLoneSurrogatesAreRefusedByTheGate)
+{
+    struct Case { std::u16string_view text; std::string_view bytes; bool standard; };
+    const Case cases[] = {
+        { u"", "", true },
+        { u"A", "A", true },
+        { u"B\u00fchne \u20ac", "B\xc3\xbchne \xe2\x82\xac", true },
+        { u"\xd83c\xdfa4", "\xf0\x9f\x8e\xa4", true },                     // U+1F3A4, a pair
+        { u"a\xd83c", "a\xed\xa0\xbc", false },                         // high surrogate at the end
+        { u"\xd83c\xd83c\xdfa4", "\xed\xa0\xbc\xf0\x9f\x8e\xa4", false },   // high, then a pair
+        { u"\xdfa4", "\xed\xbe\xa4", false },                             // low surrogate alone
+        { u"\xd83c" u"A", "\xed\xa0\xbc" "A", false },                     // high, then no low
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto bytes = Platform::utf8OfUtf16 (c.text);
+        EXPECT_EQ (bytes, c.bytes);
+        EXPECT_EQ (OutsideText::isStandard (bytes), c.standard) << bytes;
+    }
 }
 
 TEST (Platform, ThreadNamesAreCutToWhatTheSystemHolds)
