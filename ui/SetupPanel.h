@@ -55,10 +55,6 @@ private:
 
     void buttonClicked (juce::Button*) override;
     void labelTextChanged (juce::Label*) override;
-
-    // Gives the rack a channel's name or notes as typed, when the fields accept the text; false when
-    // they refuse it.
-    bool keepFieldText (int rack, int channel, bool isName, const juce::String& text);
     void timerCallback (int timerId) override;
 
     void channelLabelLoaded (int channel, const juce::String& text) override;
@@ -66,6 +62,10 @@ private:
     void rackTextsLoaded (int rack) override;
     void rackStateChanged() override;
     void discoveryChanged() override;
+
+    // Gives the rack a channel's name or notes as typed, when the fields accept the text; false when
+    // they refuse it.
+    bool keepFieldText (int rack, int channel, bool isName, const juce::String& text);
 
     // Shows the rack buttons and the selected rack's texts in the fields.
     void refresh();

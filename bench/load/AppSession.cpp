@@ -63,10 +63,7 @@ void AppSession::keepRoomForTicks (int ticksPerPanel)
 {
     onMessageThread ([&] {
         for (auto* panelTicks : { &ticks.channelStrip, &ticks.masterSection })
-        {
-            panelTicks->resize ((size_t) ticksPerPanel);
-            panelTicks->clear();
-        }
+            panelTicks->reserve ((size_t) ticksPerPanel);
     });
 }
 

@@ -87,8 +87,7 @@ void UserAtThePanel::makeChange()
 
 void UserAtThePanel::keepRoomFor (int changes)
 {
-    expected.resize ((size_t) changes);
-    expected.clear();
+    expected.reserve ((size_t) changes);
 }
 
 UserAtThePanel::Delivery UserAtThePanel::waitForDelivery (
