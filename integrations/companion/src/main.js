@@ -1,0 +1,4 @@
+const { InstanceBase, InstanceStatus, runEntrypoint } = require('@companion-module/base')
+const { makeInstanceClass } = require('./instance')
+
+runEntrypoint(makeInstanceClass(InstanceBase, InstanceStatus), [])
