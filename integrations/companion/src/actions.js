@@ -137,4 +137,4 @@ function actionDefinitions(client) {
 	)
 }
 
-module.exports = { ACTIONS, CHANNEL_SWITCHES, RACK_SWITCHES, messagesOf, actionDefinitions, switchValue }
+module.exports = { CHANNEL_SWITCHES, RACK_SWITCHES, messagesOf, actionDefinitions }

@@ -35,4 +35,4 @@ function linkSettings(config = {}) {
 	}
 }
 
-module.exports = { configFields, linkSettings, DEFAULTS }
+module.exports = { configFields, linkSettings }

@@ -102,7 +102,6 @@ function feedbackDefinitions(client) {
 }
 
 module.exports = {
-	FEEDBACKS,
 	valueOf,
 	feedbacksAffectedBy,
 	feedbackDefinitions,

@@ -1,4 +1,4 @@
-const { RACKS, CHANNELS, channelKey, rackKey, keyOfPath, pathsOfRack } = require('./controls')
+const { channelKey, rackKey, keyOfPath, pathsOfRack } = require('./controls')
 
 // The values the service reported, by key (r1_c3_gain, r1_connected): what the variables show and the
 // feedbacks and actions read. A value not heard of yet is undefined.
@@ -53,11 +53,6 @@ class TarnState {
 		const name = this.channel(rack, channel, 'name')
 		return name ? `${channel}: ${name}` : `${channel}`
 	}
-
-	// Every key with its value, for the variables (unknown values as undefined).
-	allValues() {
-		return Object.fromEntries(this.values)
-	}
 }
 
-module.exports = { TarnState, RACKS, CHANNELS }
+module.exports = { TarnState }
