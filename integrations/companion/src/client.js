@@ -32,7 +32,10 @@ class TarnClient extends EventEmitter {
 		this.rackTimer = null
 		this.racksToRead = new Set()
 
-		this.link.on('status', (status, text) => this.emit('status', status, text))
+		this.link.on('status', (status, text) => {
+			if (status === 'lost') this.racksUnreachable()
+			this.emit('status', status, text)
+		})
 		this.link.on('contact', () => this.contact())
 		this.link.on('message', (message) => this.received(message))
 	}
@@ -67,6 +70,12 @@ class TarnClient extends EventEmitter {
 		const queries = []
 		for (const rack of this.racksToRead) queries.push(rackPath(rack, 'connected'), rackPath(rack, 'device'))
 		this.query(queries)
+	}
+
+	// With the service gone, no rack is reachable through it: their link lamps go dark until the
+	// service answers again.
+	racksUnreachable() {
+		for (let rack = 1; rack <= RACKS; rack++) this.changed(this.state.apply(rackPath(rack, 'connected'), 0))
 	}
 
 	query(paths) {
@@ -109,6 +118,11 @@ class TarnClient extends EventEmitter {
 
 		if (address === rackPath(1, 'connected')) this.requeryUnknown()
 
+		this.changed(key)
+	}
+
+	// Passes a changed value on with the next batch (nothing for a null key: nothing changed).
+	changed(key) {
 		if (!key) return
 
 		this.pending.add(key)

@@ -167,11 +167,13 @@ describe('the module against the OSC service and an emulated rack', { skip: rig.
 	test('the status turns bad when the service goes, and good again when it returns', async () => {
 		await serve.stop()
 		await rig.waitFor('the status to turn bad', () => client.status === 'lost')
+		await rig.waitFor('the link lamp dark', () => !valueOf('connected', targetOptions(1), client.state))
 
 		// Changed while the service was away: read again once it is back.
 		await rig.setElsewhere(SWEEP, RACK, 'ch2.pad=1')
 		serve = await rig.startServe(port, SWEEP, [RACK])
 		await rig.waitFor('the status to turn good', () => client.status === 'ok')
+		await rig.waitFor('the link lamp lit', () => valueOf('connected', targetOptions(1), client.state))
 		await rig.waitFor('the value changed meanwhile', () => client.state.channel(1, 2, 'pad') === 1)
 
 		// Subscribed again: a change made now still arrives.
