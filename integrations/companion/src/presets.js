@@ -67,7 +67,7 @@ function presetDefinitions(label) {
 			category,
 			`Rack ${rack} link`,
 			`Rack ${rack}\\n${variable(rackKey(rack, 'device'))}`,
-			{ size: '14', bgcolor: DARK_RED },
+			{ bgcolor: DARK_RED },
 			[],
 			[{ feedbackId: 'connected', options: targetOptions(rack), style: { bgcolor: colours.GREEN } }],
 		)
