@@ -26,7 +26,8 @@ class TarnClient extends EventEmitter {
 		super()
 		this.state = new TarnState()
 		this.link = new TarnLink({ host, port, localPort, probePath: rackPath(1, 'connected'), timing })
-		this.pending = new Set()
+		this.pending = new Set() // keys changed since the last batch
+		this.labelsChanged = false // a name among them
 		this.flushTimer = null
 		this.rackQueue = []
 		this.rackTimer = null
