@@ -96,7 +96,9 @@ namespace
         size_t position = 0;
     };
 
-    juce::OSCArgument readArgument (Reader& in, char type)
+    // The type is a whole character of the tag string: one that is not ASCII is no type, never the
+    // ASCII character its low byte happens to be.
+    juce::OSCArgument readArgument (Reader& in, juce::juce_wchar type)
     {
         switch (type)
         {
@@ -130,17 +132,17 @@ namespace
         if (! address.startsWithChar ('/') || ! types.startsWithChar (','))
             throw Malformed();
 
-        // The framework drops empty parts ("//", a trailing "/"); such an address is not taken as the
-        // other address it would read as.
+        // The framework drops empty parts ("//", a trailing "/") when it matches; such an address is
+        // not taken as the other address it would read as.
         const juce::OSCAddressPattern pattern (address);
 
-        if (pattern.toString() != address)
+        if (address.contains ("//") || pattern.toString() != address)
             throw Malformed();
 
         juce::OSCMessage message { pattern };
 
         for (auto type : types.substring (1))
-            message.addArgument (readArgument (in, (char) type));
+            message.addArgument (readArgument (in, type));
 
         if (! in.atEnd())
             throw Malformed();

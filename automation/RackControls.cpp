@@ -1,6 +1,7 @@
 #include "automation/RackControls.h"
 
 #include "model/ControlRules.h"
+#include "model/OutsideText.h"
 
 namespace
 {
@@ -75,8 +76,7 @@ juce::String RackControls::apply (int slot, int channel, const ControlTable::Con
             if (! isNumber (value))
                 return "wrong type: int or float dB";
 
-            ControlRules::setGainDb (model, slot, channel, (double) value);
-            return {};
+            return ControlRules::setGainDb (model, slot, channel, (double) value);
 
         case Kind::input:
             if (const auto input = inputOf (value))
@@ -196,8 +196,12 @@ juce::var RackControls::valueFromText (const ControlTable::Control& control, con
 
     const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
 
+    // A whole number outside the int range stays text, and so a value of the wrong type.
     if (digits.isNotEmpty() && digits.containsOnly ("0123456789"))
-        return text.getLargeIntValue() == (int) text.getLargeIntValue() ? juce::var (text.getIntValue()) : juce::var (text);
+    {
+        const auto number = OutsideText::wholeNumber (text);
+        return number ? juce::var (*number) : juce::var (text);
+    }
 
     if (digits.isNotEmpty() && digits.containsOnly ("0123456789.") && digits.indexOfChar ('.') == digits.lastIndexOfChar ('.')
         && digits != ".")

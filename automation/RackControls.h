@@ -29,7 +29,8 @@ public:
     juce::var get (const ControlTable::Address&) const;
 
     // A value typed as text (the command-line tool's KEY=VALUE): texts stay texts for names and notes;
-    // otherwise whole numbers become ints, other numbers doubles and anything else a string.
+    // otherwise whole numbers within the int range become ints, other numbers doubles and anything else a
+    // string.
     static juce::var valueFromText (const ControlTable::Control&, const juce::String& text);
 
 private:

@@ -1,6 +1,10 @@
 #include "comms/RackProtocol.h"
 
+#include "model/ControlRules.h"
+
 #include <cstring>
+#include <iostream>
+#include <iterator>
 #include <utility>
 
 namespace RackProtocol
@@ -46,6 +50,9 @@ namespace RackProtocol
 
         constexpr std::size_t channelByte = 1;
 
+        // The values a rack-wide SettingsCommand carries.
+        constexpr int rackWideParameters[] = { Param::unitLock, Param::mono, Param::headphoneSourceStep, Param::headphoneRouting };
+
         std::uint8_t lowByte (int value) { return static_cast<std::uint8_t> (value & 0xFF); }
         int signedByte (std::uint8_t byte) { return static_cast<std::int8_t> (byte); }
         int isByte (std::uint8_t byte, std::uint8_t expected) { return byte == expected ? 1 : 0; }
@@ -55,6 +62,74 @@ namespace RackProtocol
             Command command {};
             command[0] = code;
             command[1] = secondByte;
+            return command;
+        }
+
+        // The model values a SettingsCommand carries, each read once: the command holds exactly the
+        // values that were checked. A channel's in channelBytes order; the rack-wide ones in
+        // rackWideParameters order.
+        struct CarriedValues
+        {
+            int parameters[std::size (channelBytes)] {};
+            int values[std::size (channelBytes)] {};
+            std::size_t count = 0;
+        };
+
+        CarriedValues carriedValues (const RackModel& model, int rack, int flagSlot)
+        {
+            jassert (rack >= 0 && rack < rackIndexCount && flagSlot >= 0 && flagSlot <= rackWideFlag);
+            const auto& v = model.rack (rack).values;
+            CarriedValues carried;
+            const auto carry = [&] (int parameter)
+            {
+                carried.parameters[carried.count] = parameter;
+                carried.values[carried.count++] = v[parameter];
+            };
+
+            if (flagSlot == rackWideFlag)
+                for (const auto parameter : rackWideParameters)
+                    carry (parameter);
+            else
+                for (const auto& field : channelBytes)
+                    carry (field.parameterBase + flagSlot);
+
+            return carried;
+        }
+
+        juce::String outOfRange (const CarriedValues& carried)
+        {
+            for (std::size_t i = 0; i < carried.count; ++i)
+            {
+                const int value = carried.values[i];
+                const int highest = ControlRules::highestValue (carried.parameters[i]);
+
+                if (value < 0 || value > highest)
+                    return "parameter " + juce::String (carried.parameters[i]) + " holds " + juce::String (value)
+                         + ", outside 0.." + juce::String (highest);
+            }
+
+            return {};
+        }
+
+        Command encode (const CarriedValues& carried, int flagSlot)
+        {
+            auto command = makeCommand (settingsCode, static_cast<std::uint8_t> (flagSlot));
+            const auto* value = carried.values;
+
+            if (flagSlot == rackWideFlag)
+            {
+                command[unitLockByte] = lowByte (value[0]);
+                command[monoByte] = lowByte (value[1]);
+                command[headphoneSourceByte] = lowByte (value[2]);
+                command[routingLowByte] = lowByte (value[3]);
+                command[routingHighByte] = lowByte (value[3] >> 8);
+                return command;
+            }
+
+            for (std::size_t i = 0; i < std::size (channelBytes); ++i)
+                command[channelBytes[i].offset] = lowByte (channelBytes[i].parameterBase == Param::diGain ? value[i] + diGainOffsetOnTheWire
+                                                                                                           : value[i]);
+
             return command;
         }
 
@@ -135,30 +210,12 @@ namespace RackProtocol
 
     Command makeSettingsCommand (const RackModel& model, int rack, int flagSlot)
     {
-        jassert (rack >= 0 && rack < rackIndexCount && flagSlot >= 0 && flagSlot <= rackWideFlag);
+        return encode (carriedValues (model, rack, flagSlot), flagSlot);
+    }
 
-        const auto& v = model.rack (rack).values;
-        auto command = makeCommand (settingsCode, static_cast<std::uint8_t> (flagSlot));
-
-        if (flagSlot == rackWideFlag)
-        {
-            const int routing = v[Param::headphoneRouting];
-            command[unitLockByte] = lowByte (v[Param::unitLock]);
-            command[monoByte] = lowByte (v[Param::mono]);
-            command[headphoneSourceByte] = lowByte (v[Param::headphoneSourceStep]);
-            command[routingLowByte] = lowByte (routing);
-            command[routingHighByte] = lowByte (routing >> 8);
-            return command;
-        }
-
-        for (const auto& field : channelBytes)
-        {
-            const int value = v[field.parameterBase + flagSlot];
-            command[field.offset] = lowByte (field.parameterBase == Param::diGain ? value + diGainOffsetOnTheWire
-                                                                                  : value);
-        }
-
-        return command;
+    juce::String valueOutOfRange (const RackModel& model, int rack, int flagSlot)
+    {
+        return outOfRange (carriedValues (model, rack, flagSlot));
     }
 
     Command makeStartCommand() { return makeCommand (startCode, 0); }
@@ -167,10 +224,22 @@ namespace RackProtocol
 
     std::optional<ClaimedChange> claimFirstChange (RackModel::WorkerSide& worker)
     {
-        if (const auto flagSlot = worker.claimChange())
-            return ClaimedChange { *flagSlot, makeSettingsCommand (worker.state(), worker.slotIndex(), *flagSlot) };
+        const auto flagSlot = worker.claimChange();
 
-        return std::nullopt;
+        if (! flagSlot)
+            return std::nullopt;
+
+        const int slot = worker.slotIndex();
+        const auto carried = carriedValues (worker.state(), slot, *flagSlot);
+
+        if (const auto reason = outOfRange (carried); reason.isNotEmpty())
+        {
+            std::cerr << "Tarn2260ZARapp: a settings command for slot " << slot << " was not sent: " << reason << std::endl;
+            worker.releaseChange (*flagSlot);
+            return std::nullopt;
+        }
+
+        return ClaimedChange { *flagSlot, encode (carried, *flagSlot) };
     }
 
     void applyReply (const std::uint8_t* payload, std::size_t size, RackModel::ReportSide reports)

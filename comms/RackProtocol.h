@@ -39,9 +39,16 @@ namespace RackProtocol
     // rack's values as they stand now. Each value byte is the low 8 bits of the model's value.
     Command makeSettingsCommand (const RackModel&, int rack, int flagSlot);
 
+    // Why the SettingsCommand of a channel (or of the rack-wide settings) must not be sent: the first of
+    // its values outside its range (ControlRules::highestValue), as "parameter 3 holds 236, outside
+    // 0..50"; an empty text when every value is within its range.
+    juce::String valueOutOfRange (const RackModel&, int rack, int flagSlot);
+
     // The worker's first pending change (channels 0..7 before the rack-wide settings), claimed (see
     // RackModel::WorkerSide::claimChange) and its SettingsCommand built from the values as they stand
-    // now. Nothing when no change is pending. The worker sends the command, then releases the change.
+    // now. The worker sends the command, then releases the change. Nothing when no change is pending,
+    // or when the command would carry a value outside its range: that change is then released unsent,
+    // and one line on stderr says so.
     struct ClaimedChange
     {
         int flagSlot;

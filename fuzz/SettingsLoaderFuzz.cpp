@@ -1,10 +1,12 @@
 // The settings loader on any bytes: the check decides which files reach the framework's reader, and
 // every file it lets through is read by the framework, completely and without harm, in the
-// application's own way (Settings::setUp and read on a real file).
+// application's own way (Settings::setUp and read on a real file); what it reads is within the ranges
+// of the commands that carry it, and the file the application then writes passes the check again.
 
 #include "setup/Settings.h"
 #include "setup/SettingsFileCheck.h"
 
+#include "CommandRange.h"
 #include "Require.h"
 
 namespace
@@ -44,6 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     auto* user = settings.getUserSettings();
     require (user != nullptr && user->isValidFile(), "the framework reads every file the check lets through");
     require (! file.getSiblingFile (file.getFileName() + ".damaged").exists(), "nothing is set aside");
+    requireCommandsInRange (model);
+
+    juce::MemoryBlock written;
+    require (Settings::write (settings, model) && file.loadFileAsData (written), "the settings are written");
+    require (SettingsFileCheck::isReadable ({ static_cast<const char*> (written.getData()), written.getSize() }),
+             "what the application writes, its check reads back");
 
     settings.closeFiles();
     file.deleteFile();

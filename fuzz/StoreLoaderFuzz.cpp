@@ -1,10 +1,12 @@
 // The store loader on any bytes, into a model whose slots hold racks from a small pool of MAC texts:
 // every text it loads is one the application keeps (and so, as the field-text-round-trip target
-// shows, one that a saved store gives back unchanged).
+// shows, one that a saved store gives back unchanged) and only into a slot that holds a rack, and
+// every value it sets is one a command may carry.
 
 #include "model/FieldText.h"
 #include "setup/StoreFile.h"
 
+#include "CommandRange.h"
 #include "Require.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -30,10 +32,21 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     model.user().selectRack (input.ConsumeIntegralInRange<int> (0, noRack));
     StoreFile::loadBytes (model, input.ConsumeRemainingBytesAsString(), nullptr);
 
+    static const RackModel untouched;
+
     for (int s = 0; s < rackSlotCount; ++s)
         for (int c = 0; c < channelCount; ++c)
-            require (FieldText::isKept (model.rack (s).channelLabel[c]) && FieldText::isKept (model.rack (s).channelNotes[c]),
+        {
+            const auto& rack = model.rack (s);
+            require (FieldText::isKept (rack.channelLabel[c]) && FieldText::isKept (rack.channelNotes[c]),
                      "a loaded text is one the application keeps");
 
+            if (rack.macAddress.isEmpty())
+                require (rack.channelLabel[c] == untouched.rack (s).channelLabel[c]
+                             && rack.channelNotes[c] == untouched.rack (s).channelNotes[c],
+                         "texts go only to a slot that holds a rack");
+        }
+
+    requireCommandsInRange (model);
     return 0;
 }

@@ -35,6 +35,7 @@ namespace ControlRules
 
     int stepOfDb (int input, double db)
     {
+        jassert (isGainDb (db));
         const auto range = gainRange (input);
         const auto rounded = std::round (juce::jlimit ((double) range.lowestDb, (double) range.highestDb, db));
         return (int) rounded - range.lowestDb;
@@ -111,10 +112,19 @@ namespace ControlRules
         setInput (model, rack, channel, (inputOf (model, rack, channel) + 1) % inputCount);
     }
 
-    void setGainDb (RackModel& model, int rack, int channel, double db)
+    bool isGainDb (double db)
     {
+        return std::isfinite (db);
+    }
+
+    juce::String setGainDb (RackModel& model, int rack, int channel, double db)
+    {
+        if (! isGainDb (db))
+            return "a gain must be a finite number of dB";
+
         const int input = inputOf (model, rack, channel);
         model.user().setValue (gainRange (input).parameterBase + channel, stepOfDb (input, db), rack);
+        return {};
     }
 
     int routingOfHeadphoneStep (int step)
@@ -134,6 +144,28 @@ namespace ControlRules
         model.user().cycleValue (Param::headphoneSourceStep, headphoneSteps, rack);
         const int step = model.rack (rack).values[Param::headphoneSourceStep];
         model.user().setValue (Param::headphoneRouting, routingOfHeadphoneStep (step), rack);
+    }
+
+    int highestValue (int parameter)
+    {
+        for (const auto& range : gainRanges)
+            if (isOfKind (parameter, range.parameterBase))
+                return range.highestDb - range.lowestDb;
+
+        if (isOfKind (parameter, Param::inputSelect))
+            return inputCount - 1;
+
+        if (parameter >= Param::phantom && parameter < Param::channelParameterCount)
+            return 1;
+
+        switch (parameter)
+        {
+            case Param::mono:
+            case Param::unitLock:            return 1;
+            case Param::headphoneSourceStep: return headphoneSteps - 1;
+            case Param::headphoneRouting:    return 0xFFFF;
+            default:                         return -1;
+        }
     }
 
     bool isAcceptedText (const juce::String& text)

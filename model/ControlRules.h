@@ -30,7 +30,8 @@ namespace ControlRules
     // The range of an input 0..2 (anything else counts as mic, as the panel shows it).
     GainRange gainRange (int input);
 
-    // The model value of a gain in dB, clamped and rounded (halves away from zero), and back.
+    // The model value of a gain in dB, clamped and rounded (halves away from zero), and back. The dB
+    // must be a finite number (see isGainDb).
     int stepOfDb (int input, double db);
     int dbOfStep (int input, int step);
 
@@ -57,8 +58,13 @@ namespace ControlRules
     void setInput (RackModel&, int rack, int channel, int input);
     void stepInput (RackModel&, int rack, int channel);
 
-    // Sets the gain of the channel's current input from dB.
-    void setGainDb (RackModel&, int rack, int channel, double db);
+    // Whether a number can stand for a gain in dB: any finite number (it is clamped), but not NaN or an
+    // infinity, which no clamp turns into a step.
+    bool isGainDb (double db);
+
+    // Sets the gain of the channel's current input from dB; returns the refusal for a number that is
+    // no gain (isGainDb) and changes nothing.
+    juce::String setGainDb (RackModel&, int rack, int channel, double db);
 
     // The headphone source: fifteen steps, each with the routing word it sets.
     constexpr int headphoneSteps = 15;
@@ -68,6 +74,12 @@ namespace ControlRules
 
     // The headphone routing word: lamps 0..3 two bits each (0..7), lamps 4 and 5 one bit each (8, 10).
     constexpr int routingBits = 0x05FF;
+
+    // The largest value a control sent to a rack may hold (the smallest is 0): 50, 40 and 30 for the
+    // gains, 2 for the input, 1 for the switches, mono and the lock, 14 for the headphone step and
+    // 0xFFFF for the routing word (whatever its two bytes carry: a rack may report bits the panel never
+    // sets). -1 for the values that are never sent (status).
+    int highestValue (int parameter);
 
     // Whether a channel label or notes text may be stored: letters, digits, blank and - _ / . * ( ),
     // and none of the texts that begin a store file's keys ("Rack 0" .. "Rack 7"); and a text the

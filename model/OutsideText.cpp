@@ -1,7 +1,9 @@
 #include "model/OutsideText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace OutsideText
@@ -129,5 +131,34 @@ namespace OutsideText
             --end;
 
         return standardBytes.substr (0, end);
+    }
+
+    std::optional<int> wholeNumber (const juce::String& text)
+    {
+        auto p = text.getCharPointer();
+        const bool negative = *p == '-';
+
+        if (negative)
+            ++p;
+
+        if (p.isEmpty())
+            return std::nullopt;
+
+        // One more than the largest int: the magnitude of the smallest.
+        constexpr auto limit = (std::int64_t) std::numeric_limits<int>::max() + 1;
+        std::int64_t magnitude = 0;
+
+        for (; ! p.isEmpty(); ++p)
+        {
+            if (*p < '0' || *p > '9')
+                return std::nullopt;
+
+            magnitude = std::min (magnitude * 10 + (*p - '0'), limit + 1);
+        }
+
+        if (magnitude > (negative ? limit : limit - 1))
+            return std::nullopt;
+
+        return (int) (negative ? -magnitude : magnitude);
     }
 }

@@ -31,4 +31,9 @@ namespace OutsideText
     // The longest start of standard UTF-8 bytes that is at most maxBytes long and ends at a character
     // boundary.
     std::string_view cut (std::string_view standardBytes, size_t maxBytes);
+
+    // The int that a text of decimal digits, with a minus sign before them or not, stands for; nothing
+    // for any other text and for a number outside the int range (which the framework's own readers
+    // would wrap round, or overflow on).
+    std::optional<int> wholeNumber (const juce::String& text);
 }

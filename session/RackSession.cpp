@@ -75,6 +75,12 @@ void RackSession::setTicked (int row, bool ticked)
 {
     ticks[(size_t) row] = ticked;
 
+    // Only the user's untick forgets a remembered rack; one that is off for a run stays remembered.
+    if (! ticked && row < (int) deviceCopy.size())
+        for (int slot = 0; slot < rackSlotCount; ++slot)
+            if (rackModel.savedMacAddress (slot) == formatMac (deviceCopy[(size_t) row].mac()))
+                rackModel.user().rememberMac (slot, {});
+
     if (! isSweeping())
         refreshRacks();
 }
@@ -225,13 +231,10 @@ void RackSession::labelFilesTick()
 //==============================================================================
 juce::StringArray RackSession::settingsSnapshot() const
 {
-    juce::StringArray snapshot;
+    auto snapshot = Settings::macTexts (rackModel);
 
     for (int n = 0; n < rackSlotCount; ++n)
-    {
-        snapshot.add (rackModel.discoveryIndex (n) == -1 ? juce::String ("not present") : rackModel.rack (n).macAddress);
         snapshot.add (juce::String ((int) rackModel.rack (n).values[Param::unitLock]));
-    }
 
     return snapshot;
 }

@@ -96,7 +96,7 @@ public:
     const std::vector<DeviceRecord>& devices() const { return deviceCopy; }
 
     // Row k (0..7) of the list: whether the user wants that rack controlled. A change made while a sweep
-    // runs counts when the sweep ends.
+    // runs counts when the sweep ends. Unticking a remembered rack forgets it (see Settings::macTexts).
     bool isTicked (int row) const { return ticks[(size_t) row]; }
     void setTicked (int row, bool ticked);
 

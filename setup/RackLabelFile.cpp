@@ -28,7 +28,7 @@ namespace
         return negative ? -number : number;
     }
 
-    // The texts that the lines after the first set: "L"n"=" text sets label n, "N"n"=" text sets notes
+    // The texts that the lines after the first set (given without the first): "L"n"=" text sets label n, "N"n"=" text sets notes
     // n; a later line for the same text wins. False when one of them is a text the application does not
     // keep.
     struct LineTexts
@@ -38,9 +38,8 @@ namespace
 
     bool readLines (const juce::StringArray& lines, LineTexts& texts)
     {
-        for (int i = 1; i < lines.size(); ++i)
+        for (const auto& line : lines)
         {
-            const auto& line = lines[i];
 
             if (! line.containsChar ('='))
                 continue;
@@ -119,19 +118,22 @@ RackLabelFile::LoadResult RackLabelFile::loadContents (std::string_view bytes, R
         bytes.remove_prefix (3);
 
     const auto firstLineFeed = bytes.find ('\n');
-    const auto text = OutsideText::strict (bytes);
 
-    if (firstLineFeed == std::string_view::npos || ! text)
+    if (firstLineFeed == std::string_view::npos || ! OutsideText::isStandard (bytes))
         return LoadResult::refused;
 
-    juce::StringArray lines;
-    lines.addLines (*text);
-
-    if (lines.size() < 2 || ! lines[0].startsWith ("CS="))
-        return LoadResult::refused;
-
-    const auto expected = static_cast<std::uint32_t> (lines[0].substring (3).getHexValue32());
+    // The first line ends at its first line end (a lone CR too), and the lines read are only those of
+    // the bytes the checksum covers, after the first line feed: a line between a lone CR and that line
+    // feed is read by no one.
+    const auto firstLine = *OutsideText::strict (bytes.substr (0, std::min (firstLineFeed, bytes.find ('\r'))));
     const auto checked = bytes.substr (firstLineFeed + 1);
+    juce::StringArray lines;
+    lines.addLines (*OutsideText::strict (checked));
+
+    if (lines.isEmpty() || ! firstLine.startsWith ("CS="))
+        return LoadResult::refused;
+
+    const auto expected = static_cast<std::uint32_t> (firstLine.substring (3).getHexValue32());
     LineTexts texts;
 
     if (checksum (checked.data(), checked.size()) != expected || ! readLines (lines, texts))

@@ -15,6 +15,48 @@ namespace Settings
         juce::String macKey (int slot)  { return "Mac" + juce::String (slot); }
         juce::String lockKey (int slot) { return "Lock" + juce::String (slot); }
         const juce::String scaleKey ("Scale");
+        const juce::String notPresent ("not present");
+
+        // What a saved file holds: these keys only, each with a value of at most longestValue printable
+        // ASCII characters, which is all the application writes itself. A key it does not know, or a
+        // value it could not have written, is dropped, so what it writes is always within what its
+        // own check reads back at the next start (the framework writes a character as up to six bytes,
+        // "&quot;").
+        constexpr int longestValue = 64;
+        constexpr size_t keptKeyCount = 2 * rackSlotCount + 2;
+        static_assert (100 + keptKeyCount * (40 + 6 * longestValue) <= SettingsFileCheck::largestFile);
+
+        bool isKeptKey (const juce::String& key)
+        {
+            for (int n = 0; n < rackSlotCount; ++n)
+                if (key == macKey (n) || key == lockKey (n))
+                    return true;
+
+            return key == scaleKey || key == oscKey;
+        }
+
+        bool isKeptValue (const juce::String& value)
+        {
+            for (const auto c : value)
+                if (c < 0x20 || c > 0x7e)
+                    return false;
+
+            return value.length() <= longestValue;
+        }
+
+        // A text in the form a rack's MAC address is shown in ("00:1a:2b:3c:4d:5e"): the only texts that
+        // can tick a rack at the next start.
+        bool isMacText (const juce::String& text)
+        {
+            if (text.length() != 17)
+                return false;
+
+            for (int i = 0; i < 17; ++i)
+                if (i % 3 == 2 ? text[i] != ':' : ! juce::String ("0123456789abcdef").containsChar (text[i]))
+                    return false;
+
+            return true;
+        }
 
         // Copies the settings file from the second folder when the data folder has none.
         void copyFromSecondFolder (const juce::File& dataFolder, const juce::File& secondFolder)
@@ -67,6 +109,12 @@ namespace Settings
         // notice a short write (full disk) and would then move a truncated file over the good one.
         bool save (juce::PropertiesFile& user)
         {
+            const auto& all = user.getAllProperties();
+
+            for (int i = all.size(); --i >= 0;)
+                if (const auto key = all.getAllKeys()[i]; ! isKeptKey (key) || ! isKeptValue (all.getAllValues()[i]))
+                    user.removeValue (key);
+
             const auto file = user.getFile();
             const auto xml = user.createXml ("PROPERTIES")->toString();
             const auto xmlBytes = OutsideText::bytesOf (xml);
@@ -114,7 +162,7 @@ namespace Settings
         for (int n = 0; n < rackSlotCount; ++n)
         {
             model.user().rememberMac (n, user->getValue (macKey (n)));
-            model.user().restoreLock (n, (int) user->getValue (lockKey (n), "0")[0] - '0');
+            model.user().restoreLock (n, user->getValue (lockKey (n), "0")[0] == '1' ? 1 : 0);
         }
     }
 
@@ -125,14 +173,51 @@ namespace Settings
         if (user == nullptr)
             return false;
 
+        const auto macs = macTexts (model);
+
         for (int n = 0; n < rackSlotCount; ++n)
         {
-            user->setValue (macKey (n), model.discoveryIndex (n) == -1 ? juce::String ("not present")
-                                                                       : model.rack (n).macAddress);
+            user->setValue (macKey (n), macs[n]);
             user->setValue (lockKey (n), (int) model.rack (n).values[Param::unitLock]);
         }
 
         return save (*user);
+    }
+
+    juce::StringArray macTexts (const RackModel& model)
+    {
+        juce::StringArray texts;
+
+        for (int n = 0; n < rackSlotCount; ++n)
+            texts.add (model.discoveryIndex (n) != -1 ? model.rack (n).macAddress : juce::String());
+
+        // A remembered rack that holds no slot in this run keeps its own key where that slot is free,
+        // else takes the first free one.
+        juce::StringArray displaced;
+
+        for (int n = 0; n < rackSlotCount; ++n)
+        {
+            const auto& mac = model.savedMacAddress (n);
+
+            if (! isMacText (mac) || texts.contains (mac) || displaced.contains (mac))
+                continue;
+
+            if (texts[n].isEmpty())
+                texts.set (n, mac);
+            else
+                displaced.add (mac);
+        }
+
+        for (int n = 0; n < rackSlotCount; ++n)
+        {
+            if (texts[n].isNotEmpty())
+                continue;
+
+            texts.set (n, displaced.isEmpty() ? notPresent : displaced[0]);
+            displaced.remove (0);
+        }
+
+        return texts;
     }
 
     WindowScale::Choice readScale (juce::ApplicationProperties& settings)

@@ -27,13 +27,21 @@ namespace Settings
                 const juce::File& secondFolder = Platform::secondDataFolder());
 
     // Reads keys Mac0..7 into savedMacAddress (default empty) and Lock0..7 into each slot's unitLock
-    // value (the first character's code minus that of "0"; default "0"). Sets no change flag: the lock
-    // reaches a rack with the rack-wide push after it connects.
+    // value (1 when the text begins with "1", else 0: a lock is never sent outside its range). Sets no
+    // change flag: the lock reaches a rack with the rack-wide push after it connects.
     void read (juce::ApplicationProperties& settings, RackModel& model);
 
-    // Writes Mac0..7 (the slot's MAC text, or "not present" for a slot without a device) and Lock0..7
-    // (the unitLock value), then saves the file in the framework's XML layout through a temporary
-    // file. Returns false when the file could not be saved; it then keeps its old content. The caller
+    // The texts of Mac0..7: the MAC text of the rack a slot holds; for a slot without a device, a
+    // remembered rack that holds no slot in this run (it was off, or not reached): its own key when
+    // that slot is free, else the first free one; "not present" for the slots left. So a remembered
+    // rack is forgotten only when the user unticks it (which clears its savedMacAddress) or when every
+    // key is taken by other racks.
+    juce::StringArray macTexts (const RackModel& model);
+
+    // Writes Mac0..7 (macTexts) and Lock0..7 (the unitLock value), then saves the file in the
+    // framework's XML layout through a temporary file, with only the keys the application writes and
+    // values it could have written (anything else is dropped), so that it always reads back what it
+    // wrote. Returns false when the file could not be saved; it then keeps its old content. The caller
     // closes the settings object afterwards (which has nothing left to save).
     bool write (juce::ApplicationProperties& settings, const RackModel& model);
 
@@ -41,6 +49,7 @@ namespace Settings
     // the key is missing or unreadable) or the percent.
     WindowScale::Choice readScale (juce::ApplicationProperties& settings);
 
-    // Stores the choice and saves the file at once, as write does, with every other key as it stands.
+    // Stores the choice and saves the file at once, as write does, with every other key it keeps as it
+    // stands.
     bool writeScale (juce::ApplicationProperties& settings, WindowScale::Choice choice);
 }

@@ -1,5 +1,6 @@
 #include "setup/StoreFile.h"
 
+#include "model/ControlRules.h"
 #include "model/FieldText.h"
 #include "model/OutsideText.h"
 #include "setup/FileWriting.h"
@@ -17,12 +18,7 @@ namespace StoreFile
 
     int valueLimit (int parameter)
     {
-        if (parameter < 0 || parameter >= Param::channelParameterCount) return -1;
-        if (parameter < Param::lineGain)                                 return 50;
-        if (parameter < Param::diGain)                                   return 40;
-        if (parameter < Param::phantom)                                  return 30;
-        if (parameter >= Param::inputSelect && parameter < Param::front) return 2;
-        return 1;
+        return parameter >= 0 && parameter < Param::channelParameterCount ? ControlRules::highestValue (parameter) : -1;
     }
 
     namespace
@@ -213,15 +209,17 @@ namespace StoreFile
             if (macAt == StoreKeys::none)
                 return LoadResult::notLoaded;
 
-            // A MAC line that ends right after its key (CR LF) belongs to a slot that was empty.
+            // A MAC line that ends right after its key (CR LF) belongs to a slot that was empty; so does
+            // a key with nothing after it (the store's end), whose empty MAC text must not match an
+            // empty slot.
             const char* afterMacKey = text.data() + macAt + StoreKeys::macKeyLength;
             juce::juce_wchar firstTwo[2];
             readCharacters (afterMacKey, firstTwo, 2);
+            const juce::String mac (juce::CharPointer_UTF8 (afterMacKey), (size_t) 17);
 
-            if (firstTwo[1] == '\n')
+            if (firstTwo[1] == '\n' || mac.isEmpty())
                 continue;
 
-            const juce::String mac (juce::CharPointer_UTF8 (afterMacKey), (size_t) 17);
             const int matched = slotWithMac (model, mac);
             const int target = matched >= 0 ? matched : unmatchedTarget (model);
 

@@ -1,5 +1,7 @@
 #include "startup/WindowScale.h"
 
+#include "model/OutsideText.h"
+
 #include <cmath>
 
 namespace WindowScale
@@ -42,11 +44,12 @@ namespace WindowScale
     std::optional<int> percentFromText (const juce::String& text)
     {
         const auto trimmed = text.trim();
+        const auto percent = trimmed.containsOnly ("0123456789") ? OutsideText::wholeNumber (trimmed) : std::nullopt;
 
-        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789") || ! isOffered (trimmed.getIntValue()))
+        if (! percent || ! isOffered (*percent))
             return std::nullopt;
 
-        return trimmed.getIntValue();
+        return percent;
     }
 
     Choice fromText (const juce::String& text)

@@ -34,6 +34,7 @@ expect 2 stderr '"localhost" is not an IPv4 address' --sweep 127.0.0.1,localhost
 expect 2 stderr 'must follow' --sweep
 expect 2 stderr '--sweep: "1.2.3.300"' some-file.txt --sweep 1.2.3.300
 expect 2 stderr '"175" is not one of 100, 125, 150, 200' --scale 175
+expect 2 stderr '"4294967396" is not one of 100, 125, 150, 200' --scale 4294967396
 expect 2 stderr 'PERCENT must follow' --scale
 expect 2 stderr '"70000" is not a port number' --osc 70000
 expect 2 stderr '--osc-allow: needs --osc' --osc-allow 10.0.0.0/8

@@ -10,7 +10,8 @@ serve bridges OSC to one emulated rack, the same service the application starts 
   - a query is answered to the sender's address and port;
   - a subscriber sees a change that reached the service only through the rack's own report (another
     program changed the rack);
-  - phantom on a line input is refused with /tarn/error, and nothing of it reaches the rack.
+  - phantom on a line input is refused with /tarn/error, and nothing of it reaches the rack;
+  - so is a gain of NaN.
 
 Exit status: 0 passed, 1 failed, 77 skipped (liblo's tools or binding missing).
 """
@@ -90,6 +91,15 @@ def run(tarn_ctl, emulator_program, liblo):
                      lambda: h.settings_command(4, input_select=1, pad=1) in emulator.frames_in(RACK))
         if any(command[9] == 1 for command in h.channel_commands(emulator.frames_in(RACK), 4)):
             raise h.Failure("phantom reached the rack")
+
+        print("a gain of NaN is refused, and nothing out of range reaches the rack")
+        client.send("/tarn/rack/1/ch/1/gain", float("nan"))
+        client.wait_for("the refusal of NaN", "/tarn/error", ["/tarn/rack/1/ch/1/gain: a gain must be a finite number of dB"])
+        client.send("/tarn/rack/1/ch/1/pad", 1)
+        h.wait_until("the pad command after it",
+                     lambda: h.settings_command(0, mic=20, pad=1) in emulator.frames_in(RACK))
+        if any(command[11] > 50 for command in h.channel_commands(emulator.frames_in(RACK), 0)):
+            raise h.Failure("a mic gain beyond 50 reached the rack")
     finally:
         code = serve.stop()
         if dump:

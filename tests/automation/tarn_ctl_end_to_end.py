@@ -78,8 +78,10 @@ def run(program, emulator_program, home, native):
             raise h.Failure(f"show: {shown}")
 
         print("bad input sends nothing (exit 2)")
+        # A number too large for a double is an infinity, no gain; one beyond the int range is no int.
         for arguments in (["ch9.gain=40"], ["ch1.volume=3"], ["ch1.pad=2"], ["ch1.input=di", "ch1.front=0"],
-                          ["ch1.gain"], ["signal=1"]):
+                          ["ch1.gain"], ["signal=1"], ["ch1.gain=" + "9" * 400 + ".0"],
+                          ["ch1.phantom=18446744073709551617"]):
             expect(tarn_ctl(program, home, "set", "--sweep", SWEEP, RACKS[1][0], *arguments), 2, f"set {arguments}")
         if native:  # Wine turns the bytes into UTF-16 by the locale before the program sees them.
             overlong_a = b"\xc1\x81" * 20

@@ -99,6 +99,8 @@ TEST (CommandLine, ScaleTakesAnOfferedPercent)
         { { "--scale", "200%" }, {}, "\"200%\"" },
         { { "--scale", "auto" }, {}, "\"auto\"" },
         { { "--scale", "-100" }, {}, "\"-100\"" },
+        { { "--scale", "4294967396" }, {}, "\"4294967396\" is not one of" },
+        { { "--scale", "18446744073709551816" }, {}, "\"18446744073709551816\"" },
         { { "--scale" }, {}, "PERCENT must follow" },
         { { "--scale", "100", "--scale=200" }, {}, "more than once" },
     };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     struct RulesOnRack2 : testing::Test
@@ -118,6 +120,39 @@ TEST_F (RulesOnRack2, PanelToggleSetsTheRequiredValueWhereTheRulesFixIt)
 
     ControlRules::toggleSwitch (model, rack, Param::pad + channel);
     EXPECT_EQ (value (Param::pad), 1);
+}
+
+// NaN passes any clamp, and turning it (or an infinity) into a step is undefined: such a number is
+// refused before it reaches a value (an OSC gain of NaN once went out as mic step 236).
+TEST_F (RulesOnRack2, NumbersThatAreNoGainAreRefused)
+{
+    for (const auto db : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity() })
+    {
+        EXPECT_EQ (ControlRules::setGainDb (model, rack, channel, db), "a gain must be a finite number of dB") << db;
+        EXPECT_EQ (value (Param::micGain), 0);
+        EXPECT_EQ (model.changeFlag (rack, channel), noChange);
+    }
+
+    EXPECT_EQ (ControlRules::setGainDb (model, rack, channel, -1e300), "");
+    EXPECT_EQ (value (Param::micGain), 0);
+    EXPECT_EQ (ControlRules::setGainDb (model, rack, channel, 1e300), "");
+    EXPECT_EQ (value (Param::micGain), 50);
+}
+
+// The range of every value a command carries; status values are never sent.
+TEST (ControlRules, HighestValueOfEverySentControl)
+{
+    const std::pair<int, int> cases[] = {
+        { Param::micGain, 50 }, { Param::micGain + 7, 50 }, { Param::lineGain, 40 }, { Param::diGain + 7, 30 },
+        { Param::phantom, 1 }, { Param::phase + 7, 1 }, { Param::inputSelect, 2 }, { Param::inputSelect + 7, 2 },
+        { Param::front, 1 }, { Param::filter + 7, 1 }, { Param::mono, 1 }, { Param::unitLock, 1 },
+        { Param::headphoneSourceStep, 14 }, { Param::headphoneRouting, 0xFFFF }, { Param::sampleRate, -1 },
+        { Param::commsConnected, -1 }, { Param::power, -1 }, { Param::spare, -1 }, { -1, -1 },
+    };
+
+    for (const auto& [parameter, highest] : cases)
+        EXPECT_EQ (ControlRules::highestValue (parameter), highest) << parameter;
 }
 
 TEST (ControlRules, NothingChangesWhileNoRackIsSelected)

@@ -114,6 +114,10 @@ TEST (OscDecoder, DropsMalformedDatagrams)
         message ("/a", ",t", Bytes (8, 0)),  // a type that is not read
         message ("/a b", ","),               // the framework refuses the address
         message ("//", ","),                 // parts the framework would drop
+        message ("/tarn//rack/1/mono", ","),
+        message ("/tarn/rack/1/ch/1//gain", ","),
+        message ("/a", ",\xc5\xa9", Bytes (4, 0)),      // U+0169, whose low byte is "i"
+        message ("/a", ",\xc9\xa6", Bytes (4, 0)),      // U+0266, whose low byte is "f"
         message ("/tarn/", ","),
         message ("/\xff\xfe", ","),          // not UTF-8
         message ("/a", ",s", { 'A', 0xc1, 0x81, 0 }),    // an overlong form: not standard UTF-8

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     // Rack button 1 stands for slot 3, which is connected; button 2 for slot 5, which is not.
@@ -72,6 +74,9 @@ TEST_F (RackControlsTest, RefusedAndBadValuesChangeNothing)
         { "/tarn/rack/1/ch/1/phantom", 1.0, "wrong type: int 0 or 1" },
         { "/tarn/rack/1/ch/1/pad", 2, "wrong type: int 0 or 1" },
         { "/tarn/rack/1/ch/1/gain", "loud", "wrong type: int or float dB" },
+        { "/tarn/rack/1/ch/2/gain", std::numeric_limits<double>::quiet_NaN(), "a gain must be a finite number of dB" },
+        { "/tarn/rack/1/ch/2/gain", std::numeric_limits<double>::infinity(), "a gain must be a finite number of dB" },
+        { "/tarn/rack/1/ch/2/gain", -std::numeric_limits<double>::infinity(), "a gain must be a finite number of dB" },
         { "/tarn/rack/1/ch/1/input", "guitar", "wrong type: mic, line, di or int 0..2" },
         { "/tarn/rack/1/ch/1/input", 3, "wrong type: mic, line, di or int 0..2" },
         { "/tarn/rack/1/ch/1/name", 5, "wrong type: string" },
@@ -99,4 +104,48 @@ TEST_F (RackControlsTest, RefusedAndBadValuesChangeNothing)
     EXPECT_EQ (value (Param::pad), 0);
     EXPECT_EQ (model.rack (slot).channelLabel[0], "Channel 1");
     EXPECT_EQ (model.rack (5).values[Param::mono], 0);
+}
+
+// The command-line tool's values: a whole number is an int only within the int range (the framework's
+// own readers wrap larger ones round, or overflow negating the smallest), a number too large for a
+// double is an infinity, and neither reaches the rack.
+TEST_F (RackControlsTest, TypedNumbersOutsideTheirRangesAreRefused)
+{
+    const auto& gain = *at ("/tarn/rack/1/ch/1/gain").control;
+    const auto hugeDecimal = juce::String::repeatedString ("9", 400) + ".0";
+
+    struct Case { juce::String text; juce::var value; };
+
+    const Case cases[] = {
+        { "12", 12 },
+        { "-2147483648", std::numeric_limits<int>::min() },
+        { "2147483647", std::numeric_limits<int>::max() },
+        { "2147483648", "2147483648" },
+        { "-2147483649", "-2147483649" },
+        { "18446744073709551617", "18446744073709551617" },
+        { "-9223372036854775808", "-9223372036854775808" },
+        { "1.5", 1.5 },
+        { hugeDecimal, std::numeric_limits<double>::infinity() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text.substring (0, 24));
+        const auto value = RackControls::valueFromText (gain, c.text);
+        EXPECT_EQ (value.isString(), c.value.isString());
+        EXPECT_EQ (value.isInt(), c.value.isInt());
+        EXPECT_TRUE (value.isDouble() ? (double) value == (double) c.value : value == c.value) << value.toString();
+    }
+
+    const auto setTyped = [this] (const char* path, const juce::String& text)
+    {
+        const auto address = at (path);
+        return controls.set (address, RackControls::valueFromText (*address.control, text));
+    };
+
+    EXPECT_EQ (setTyped ("/tarn/rack/1/ch/1/phantom", "18446744073709551617"), "wrong type: int 0 or 1");
+    EXPECT_EQ (setTyped ("/tarn/rack/1/ch/1/gain", hugeDecimal), "a gain must be a finite number of dB");
+    EXPECT_EQ (setTyped ("/tarn/rack/1/ch/1/gain", "-2147483648"), "");
+    EXPECT_EQ (value (Param::micGain), 0);
+    EXPECT_EQ (value (Param::phantom), 0);
 }

@@ -175,6 +175,9 @@ TEST (RackLabelFile, LoadingRefusesDamagedFilesAndReadsOddLines)
         { "non-hex characters in the checksum are ignored", "CS=0x8DC420E1" + known.substr (known.find ("\r\n")),
           Result::loaded, "Kick", "Notes/Comments" },
         { "L9=x changes nothing, Lx=y sets channel 0", "CS=c77e21df\r\n" + oddLines, Result::loaded, "y", "two" },
+        { "a line after a lone CR, before the first line feed, is covered by no checksum: not read",
+          [&] { auto t = withChecksum ("N2=two\r\n"); return t.replace (t.find ("\r\n"), 2, "\rL0=evil\n"); }(),
+          Result::loaded, "Channel 1", "two" },
 
         // A checksum that fits, but texts that no store could keep: the whole file is refused.
         { "overlong forms, 58 bytes", "CS=203c23d6\r\nL0=" + overlong + "\r\n", Result::refused, "Channel 1", "Notes/Comments" },

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -311,6 +312,56 @@ TEST (RackProtocol, ClaimedChangeKeepsReportsOutUntilReleased)
     EXPECT_EQ (change->command[7], 0);
     worker.releaseChange (rackWideFlag);
     EXPECT_FALSE (RackProtocol::claimFirstChange (worker).has_value());
+}
+
+// A command is built only from values within their ranges: one out of range (a rack's report, a file,
+// a rule that let it through) drops that change unsent, and the next change goes out as usual. The
+// boundaries themselves are sent.
+TEST (RackProtocol, ACommandWithAValueOutOfItsRangeIsNotSent)
+{
+    struct Case { int parameter; int value; bool sent; };
+
+    const Case cases[] = {
+        { Param::micGain + 1, 236, false }, { Param::micGain + 1, 50, true },  { Param::micGain + 1, 51, false },
+        { Param::micGain + 1, 256, false }, { Param::micGain + 1, -1, false }, { Param::lineGain + 1, 41, false },
+        { Param::diGain + 1, 30, true },    { Param::diGain + 1, 31, false },  { Param::inputSelect + 1, 2, true },
+        { Param::inputSelect + 1, 3, false }, { Param::phantom + 1, 2, false }, { Param::filter + 1, -2147483647 - 1, false },
+        { Param::unitLock, 72, false },     { Param::mono, 2, false },         { Param::headphoneSourceStep, 14, true },
+        { Param::headphoneSourceStep, 15, false }, { Param::headphoneRouting, 0xFFFF, true },
+        { Param::headphoneRouting, 0x10000, false }, { Param::sampleRate, 99, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.parameter) + " = " + juce::String (c.value));
+        RackModel model;
+        model.user().selectRack (rack);
+        model.reports (rack).applyReported (c.parameter, c.value);
+        const int flagSlot = RackModel::flagSlotOf (c.parameter);
+        const int otherSlot = flagSlot == rackWideFlag ? 0 : rackWideFlag;
+        model.user().requestSend (rack, flagSlot);
+        model.user().requestSend (rack, otherSlot);
+
+        EXPECT_EQ (RackProtocol::valueOutOfRange (model, rack, flagSlot).isEmpty(), c.sent);
+
+        // Every change is claimed once; only those within range come back as commands.
+        auto worker = model.worker (rack);
+        std::vector<int> sent;
+
+        for (int claims = 0; claims < 2; ++claims)
+            if (const auto change = RackProtocol::claimFirstChange (worker))
+            {
+                sent.push_back (change->flagSlot);
+                worker.releaseChange (change->flagSlot);
+            }
+
+        EXPECT_FALSE (RackProtocol::claimFirstChange (worker).has_value());
+        const auto expected = c.sent ? std::vector<int> { std::min (flagSlot, otherSlot), std::max (flagSlot, otherSlot) }
+                                     : std::vector<int> { otherSlot };
+
+        EXPECT_EQ (sent, expected);
+        EXPECT_EQ (model.changeFlag (rack, flagSlot), noChange);
+    }
 }
 
 // A reading thread applies an old report of a channel over and over while the user changes that

@@ -4,6 +4,7 @@
 #include "session/RackSession.h"
 
 #include "comms/RackProtocol.h"
+#include "setup/Settings.h"
 #include "support/RackEmulator.h"
 #include "support/Waits.h"
 
@@ -147,4 +148,62 @@ TEST (RackSession, AFailedLabelFileSaveIsTriedAgain)
 
     session.reset();
     scratch.getFile().deleteRecursively();
+}
+
+namespace
+{
+    // Racks A and B are remembered from the last run, and so is C, which is off in this one.
+    struct RememberedRacksTest : RackSessionTest
+    {
+        const juce::String macA = "02:5a:00:00:94:0b", macB = "02:5a:00:00:94:0c", macC = "02:5a:00:00:94:0d";
+
+        void SetUp() override
+        {
+            const auto folder = dataFolder.getFile();
+            ASSERT_TRUE (folder.createDirectory());
+            ASSERT_TRUE (folder.getChildFile ("Tarn2260ZARapp.settings")
+                             .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PROPERTIES>\r\n"
+                                               "<VALUE name=\"Mac0\" val=\"" + macA + "\"/>\r\n"
+                                               "<VALUE name=\"Mac1\" val=\"" + macC + "\"/>\r\n"
+                                               "<VALUE name=\"Mac2\" val=\"" + macB + "\"/>\r\n"
+                                               "</PROPERTIES>\r\n"));
+            RackSessionTest::SetUp();
+        }
+
+        int rowOf (const juce::String& mac) const
+        {
+            const auto& devices = session->devices();
+
+            for (size_t row = 0; row < devices.size(); ++row)
+                if (formatMac (devices[row].mac()) == mac)
+                    return (int) row;
+
+            return -1;
+        }
+    };
+}
+
+// A remembered rack that is off for a run stays remembered; only the user's untick forgets one.
+TEST_F (RememberedRacksTest, ARackOffForARunStaysRememberedUntilUnticked)
+{
+    ASSERT_TRUE (runLoopUntil ([&] { return ! session->isSweeping() && session->devices().size() == 2; }));
+    const int rowA = rowOf (macA), rowB = rowOf (macB);
+    ASSERT_GE (rowA, 0);
+    ASSERT_GE (rowB, 0);
+    EXPECT_TRUE (session->isTicked (rowA));
+    EXPECT_TRUE (session->isTicked (rowB));
+
+    session->setTicked (rowB, false);
+    session.reset();
+
+    juce::ApplicationProperties settings;
+    settings.setStorageParameters (Settings::optionsFor (dataFolder.getFile()));
+    juce::StringArray remembered;
+
+    for (int n = 0; n < rackSlotCount; ++n)
+        remembered.add (settings.getUserSettings()->getValue ("Mac" + juce::String (n)));
+
+    EXPECT_TRUE (remembered.contains (macA)) << remembered.joinIntoString (", ");
+    EXPECT_TRUE (remembered.contains (macC)) << remembered.joinIntoString (", ");
+    EXPECT_FALSE (remembered.contains (macB)) << remembered.joinIntoString (", ");
 }

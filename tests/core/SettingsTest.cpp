@@ -130,12 +130,14 @@ TEST (Settings, WritesTheFrameworksOwnLayout)
     EXPECT_EQ (asString (bytesOfFile (settingsFileIn (temp / "ours"))), asString (bytesOfFile (settingsFileIn (temp / "framework"))));
 }
 
-TEST (Settings, ReadsLocksAsFirstCharacterMinusZero)
+// A lock is 1 when its text begins with "1", else 0: the rack-wide command carries nothing else.
+TEST (Settings, ReadsLocksAsZeroOrOne)
 {
     struct Case { const char* xmlValues; int lock3; const char* mac3; };
     const Case cases[] = {
         { "<VALUE name=\"Lock3\" val=\"1\"/>\r\n", 1, "" },
-        { "<VALUE name=\"Lock3\" val=\"x\"/>\r\n", 72, "" },
+        { "<VALUE name=\"Lock3\" val=\"x\"/>\r\n", 0, "" },
+        { "<VALUE name=\"Lock3\" val=\"2\"/>\r\n", 0, "" },
         { "<VALUE name=\"Lock3\" val=\"10\"/>\r\n", 1, "" },
         { "<VALUE name=\"lock3\" val=\"1\"/>\r\n<VALUE name=\"mac3\" val=\"m\"/>\r\n", 0, "" },   // keys are case-sensitive
         { "<VALUE name=\"Mac3\" val=\"not present\"/>\r\n", 0, "not present" },
@@ -154,6 +156,94 @@ TEST (Settings, ReadsLocksAsFirstCharacterMinusZero)
         EXPECT_EQ (model.rack (3).values[Param::unitLock], testCase.lock3);
         EXPECT_EQ (model.savedMacAddress (3), testCase.mac3);
         EXPECT_EQ (model.rack (2).values[Param::unitLock], 0);
+    }
+}
+
+// A remembered rack that holds no slot in a run (switched off, or its switch not up yet) is written
+// again: under its own key when that slot is free, else under the first free key. Only what can be a
+// rack's MAC text is carried; a cleared one (the user unticked it) is forgotten.
+TEST (Settings, ARackOffForARunStaysRemembered)
+{
+    const juce::String macC = "02:5a:00:00:94:0d", macD = "02:5a:00:00:94:0e";
+
+    TemporaryFolder temp;
+    writeSettingsXml (settingsFileIn (temp.folder), "<VALUE name=\"Mac0\" val=\"" + macA + "\"/>\r\n"
+                                                    "<VALUE name=\"Mac1\" val=\"" + macB + "\"/>\r\n"
+                                                    "<VALUE name=\"Mac2\" val=\"not present\"/>\r\n"
+                                                    "<VALUE name=\"Mac3\" val=\"" + macC + "\"/>\r\n"
+                                                    "<VALUE name=\"Mac4\" val=\"02:5A:00:00:94:0E\"/>\r\n"
+                                                    "<VALUE name=\"Mac5\" val=\"" + macD + "\"/>\r\n");
+
+    RackModel model;
+    juce::ApplicationProperties settings;
+    Settings::setUp (settings, temp.folder, temp / "second");
+    Settings::read (settings, model);
+
+    // In this run rack A comes up in slot 1 and a new rack in slot 0; B and C are off; D was unticked.
+    model.user().assignSlot (0, 0, "new", "127.0.0.20", "02:5a:00:00:94:20");
+    model.user().assignSlot (1, 1, "A", "127.0.0.21", macA);
+    model.user().rememberMac (5, {});
+
+    const juce::StringArray expected { "02:5a:00:00:94:20", macA, macB, macC, "not present", "not present", "not present", "not present" };
+    EXPECT_EQ (Settings::macTexts (model), expected);
+    ASSERT_TRUE (Settings::write (settings, model));
+
+    RackModel next;
+    readInto (next, temp.folder, temp / "second");
+
+    for (int n = 0; n < rackSlotCount; ++n)
+        EXPECT_EQ (next.savedMacAddress (n), expected[n]) << n;
+}
+
+// What the application writes, it reads back at its next start: the framework writes each character
+// that is not ASCII as a reference of up to ten bytes ("\xc3\xa9" as "&#233;"), so only the keys the
+// application writes, with values it could have written, are kept.
+TEST (Settings, WhatItWritesItReadsBackAtTheNextStart)
+{
+    juce::String accents;
+    for (int i = 0; i < 3000; ++i)
+        accents << juce::String::charToString ((juce::juce_wchar) 0xe9);
+
+    const auto roundTrip = [] (const juce::File& folder)
+    {
+        RackModel model;
+        juce::ApplicationProperties settings;
+        Settings::setUp (settings, folder, folder.getChildFile ("second"));
+        Settings::read (settings, model);
+        EXPECT_TRUE (Settings::write (settings, model));
+        settings.closeFiles();
+    };
+
+    // A key it does not know, 6,179 bytes: written as it stood, it grew to 18,705 bytes.
+    {
+        TemporaryFolder temp;
+        const auto file = settingsFileIn (temp.folder);
+        writeSettingsXml (file, "<VALUE name=\"Mac0\" val=\"" + macA + "\"/>\r\n"
+                                "<VALUE name=\"Lock0\" val=\"1\"/>\r\n"
+                                "<VALUE name=\"Comment\" val=\"" + accents + "\"/>\r\n ");
+        ASSERT_EQ (bytesOfFile (file).getSize(), 6179u);
+        ASSERT_TRUE (SettingsFileCheck::isReadable (asString (bytesOfFile (file))));
+
+        roundTrip (temp.folder);
+        EXPECT_TRUE (SettingsFileCheck::isReadable (asString (bytesOfFile (file)))) << bytesOfFile (file).getSize();
+        EXPECT_EQ (asString (bytesOfFile (file)).find ("Comment"), std::string::npos);
+
+        RackModel next;
+        readInto (next, temp.folder, temp / "second");
+        EXPECT_FALSE ((temp / "Tarn2260ZARapp.settings.damaged").exists());
+        EXPECT_EQ (next.savedMacAddress (0), macA);
+        EXPECT_EQ (next.rack (0).values[Param::unitLock], 1);
+    }
+
+    // A key it knows keeps a value it could have written, and loses one it could not.
+    {
+        TemporaryFolder temp;
+        writeSettingsXml (settingsFileIn (temp.folder), "<VALUE name=\"Scale\" val=\"150\"/>\r\n"
+                                                        "<VALUE name=\"Osc\" val=\"" + juce::String::repeatedString ("9", 65) + "\"/>\r\n");
+        roundTrip (temp.folder);
+        const auto text = asString (bytesOfFile (settingsFileIn (temp.folder)));
+        EXPECT_EQ (scaleIn (temp.folder), WindowScale::Choice (150));
+        EXPECT_EQ (text.find ("Osc"), std::string::npos) << text;
     }
 }
 

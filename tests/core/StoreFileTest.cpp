@@ -304,6 +304,23 @@ TEST (StoreFile, EdgeCasesOfLoading)
               EXPECT_EQ (m.rack (0).channelNotes[0], "Beta 91 (inside)");
           } },
 
+        { "a MAC key at the store's end with nothing after it: skipped as an empty slot's, its texts reach no slot",
+          [] (RackModel& m)
+          {
+              m.user().texts (7).channelLabel[0] = "Ghost";
+              m.reports (7).applyReported (Param::micGain + 0, 9);
+          },
+          [] (juce::String t) { return t.replace ("Rack 7 Mac Address ", "Rack 7 Mac Addr ") + "\r\nRack 7 Mac Address "; },
+          Macs { macA }, 0, Result::loaded,
+          [] (const RackModel& m)
+          {
+              for (int s = 1; s < rackIndexCount; ++s)
+              {
+                  EXPECT_EQ (m.rack (s).channelLabel[0], s == noRack ? "" : "Channel 1") << s;
+                  EXPECT_EQ (m.rack (s).values[Param::micGain + 0], 0) << s;
+              }
+          } },
+
         { "data line cut short: missing values count as code 0 and are skipped",
           [] (RackModel& m) { m.user().texts (7).macAddress = macC; },
           [] (juce::String t) { return t.upToFirstOccurrenceOf ("Rack 7 Data ", true, false) + "01 01"; },

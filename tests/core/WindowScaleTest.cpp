@@ -28,7 +28,9 @@ TEST (WindowScale, ChoiceAsTextAndBack)
     EXPECT_EQ (WindowScale::toText (150), "150");
 
     // Anything that names no offered percent follows the desktop.
-    for (const auto* text : { "", "auto", "175", "1.5", "150%", "0x96", "-150" })
+    // Numbers beyond the int range included: 2^32 + 100 must not wrap round to 100.
+    for (const auto* text : { "", "auto", "175", "1.5", "150%", "0x96", "-150", "4294967396", "18446744073709551816",
+                              "99999999999999999999999999999999125" })
         EXPECT_EQ (WindowScale::fromText (text), WindowScale::Choice()) << text;
 
     EXPECT_EQ (WindowScale::percentFromText (" 200 "), 200);

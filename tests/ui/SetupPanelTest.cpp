@@ -446,10 +446,11 @@ TEST_F (SetupPanelTest, SettingsAreReadAtConstructionAndWrittenAtDestruction)
     EXPECT_EQ (fresh.savedMacAddress (2), "00:1b:2c:0a:ff:07");
     EXPECT_EQ (fresh.savedMacAddress (0), "");
     EXPECT_EQ (fresh.rack (3).values[Param::unitLock], 1);
-    EXPECT_EQ (fresh.rack (4).values[Param::unitLock], 'x' - '0');
+    EXPECT_EQ (fresh.rack (4).values[Param::unitLock], 0);   // a lock is 0 or 1
     EXPECT_EQ (fresh.changeFlag (3, rackWideFlag), 0);   // the lock goes out with the push after connecting
 
-    // At the end: the assigned slot's MAC, "not present" for the others, every lock.
+    // At the end: the assigned slot's MAC, the remembered rack that was not there in this run, "not
+    // present" for the others, every lock.
     fresh.user().setDiscoveryIndex (1, 0);
     fresh.user().texts (1).macAddress = "00:11:22:33:44:55";
     fresh.user().toggleLock (1);
@@ -462,7 +463,8 @@ TEST_F (SetupPanelTest, SettingsAreReadAtConstructionAndWrittenAtDestruction)
     EXPECT_EQ (file->getValue ("Mac1"), "00:11:22:33:44:55");
     EXPECT_EQ (file->getValue ("Lock1"), "1");
     EXPECT_EQ (file->getValue ("Lock3"), "0");
-    for (int n : { 0, 2, 3, 4, 5, 6, 7 })
+    EXPECT_EQ (file->getValue ("Mac2"), "00:1b:2c:0a:ff:07");
+    for (int n : { 0, 3, 4, 5, 6, 7 })
         EXPECT_EQ (file->getValue ("Mac" + juce::String (n)), "not present") << n;
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "comms/RackProtocol.h"
+
+#include "Require.h"
+
+// No command that a rack's worker could build from the model now carries a value outside its range:
+// whatever an input did to the model, it left every value that a command carries within its range.
+inline void requireCommandsInRange (const RackModel& model)
+{
+    for (int rack = 0; rack < rackSlotCount; ++rack)
+        for (int flagSlot = 0; flagSlot <= rackWideFlag; ++flagSlot)
+            require (RackProtocol::valueOutOfRange (model, rack, flagSlot).isEmpty(), "no command carries a value outside its range");
+}
