@@ -137,6 +137,9 @@ namespace
         if (pattern.toString() != address)
             throw Malformed();
 
+        if (types.length() - 1 > OscDecoder::mostArguments)
+            throw Malformed();
+
         juce::OSCMessage message { pattern };
 
         for (auto type : types.substring (1))
@@ -173,8 +176,10 @@ namespace
     {
         if (in.peek() == '#')
             readBundle (in, out, depth);
-        else
+        else if (out.size() < (size_t) OscDecoder::mostMessages)
             out.push_back (readMessage (in));
+        else
+            throw Malformed();
     }
 }
 
