@@ -139,6 +139,9 @@ namespace
         if (address.contains ("//") || pattern.toString() != address)
             throw Malformed();
 
+        if (types.length() - 1 > OscDecoder::mostArguments)
+            throw Malformed();
+
         juce::OSCMessage message { pattern };
 
         for (auto type : types.substring (1))
@@ -175,8 +178,10 @@ namespace
     {
         if (in.peek() == '#')
             readBundle (in, out, depth);
-        else
+        else if (out.size() < (size_t) OscDecoder::mostMessages)
             out.push_back (readMessage (in));
+        else
+            throw Malformed();
     }
 }
 

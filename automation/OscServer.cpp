@@ -3,9 +3,54 @@
 #include "automation/OscDecoder.h"
 #include "platform/Platform.h"
 
+#include <chrono>
+
 namespace
 {
     constexpr int readBufferSize = 65536;
+
+    // After a socket error the reading thread pauses this long before it reads on, so that an error
+    // that repeats cannot make it spin.
+    constexpr int pauseAfterErrorMs = 50;
+
+    std::int64_t steadySecond()
+    {
+        return std::chrono::duration_cast<std::chrono::seconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    size_t padded (size_t bytes) { return (bytes + 3) & ~(size_t) 3; }
+
+    // The size of a message on the wire (OSC 1.0), for the reply budget.
+    size_t encodedSize (const juce::OSCMessage& message)
+    {
+        auto bytes = padded ((size_t) message.getAddressPattern().toString().getNumBytesAsUTF8() + 1)
+                   + padded ((size_t) message.size() + 2);
+
+        for (const auto& argument : message)
+        {
+            if (argument.isString())    bytes += padded ((size_t) argument.getString().getNumBytesAsUTF8() + 1);
+            else if (argument.isBlob()) bytes += 4 + padded (argument.getBlob().getSize());
+            else                        bytes += 4;
+        }
+
+        return bytes;
+    }
+
+    // The memory a decoded message holds, besides its queue entry.
+    size_t memoryOf (const juce::OSCMessage& message)
+    {
+        auto bytes = (size_t) message.getAddressPattern().toString().getNumBytesAsUTF8();
+
+        for (const auto& argument : message)
+        {
+            bytes += sizeof (juce::OSCArgument);
+
+            if (argument.isString()) bytes += (size_t) argument.getString().getNumBytesAsUTF8();
+            if (argument.isBlob())   bytes += argument.getBlob().getSize();
+        }
+
+        return bytes;
+    }
 
     juce::var valueOf (const juce::OSCArgument& argument)
     {
@@ -34,6 +79,7 @@ OscServer::OscServer (RackModel& model, OscOptions o)
 {
     Platform::prepareSockets();
     Platform::claimPortExclusively (socket.getRawSocketHandle());
+    Platform::ignorePortUnreachable (socket.getRawSocketHandle());
 
     if (! socket.bindToPort (served.port, served.address))
     {
@@ -77,17 +123,20 @@ void OscServer::run()
     {
         const auto ready = socket.waitUntilReady (true, 100);
 
-        if (ready < 0)
-            return;
-
-        if (ready == 0)
-            continue;
-
         juce::String senderAddress;
         int senderPort = 0;
-        const auto size = socket.read (buffer.getData(), readBufferSize, false, senderAddress, senderPort);
+        const auto size = ready > 0 ? socket.read (buffer.getData(), readBufferSize, false, senderAddress, senderPort) : 0;
 
-        if (size <= 0)
+        // An error (on Windows, say, a reset reported for an earlier datagram) ends nothing: the socket
+        // still listens, and the service with it.
+        if (ready < 0 || size < 0)
+        {
+            socketErrorCount.fetch_add (1, std::memory_order_relaxed);
+            wait (pauseAfterErrorMs);
+            continue;
+        }
+
+        if (size == 0)
             continue;
 
         if (! served.allows (senderAddress))
@@ -98,27 +147,32 @@ void OscServer::run()
             continue;
         }
 
-        auto messages = OscDecoder::decode (buffer.getData(), (size_t) size);
-
-        if (! messages)
-            continue;
-
+        if (auto messages = OscDecoder::decode (buffer.getData(), (size_t) size))
         {
-            const std::lock_guard<std::mutex> lock (queueLock);
+            queue (senderAddress, senderPort, std::move (*messages), (size_t) size);
+            triggerAsyncUpdate();
+        }
+    }
+}
 
-            for (auto& message : *messages)
-            {
-                if (queue.size() >= queueLimit)
-                {
-                    droppedCount.fetch_add (1, std::memory_order_relaxed);
-                    continue;
-                }
+void OscServer::queue (const juce::String& sender, int port, std::vector<juce::OSCMessage>&& messages, size_t datagramBytes)
+{
+    const auto second = steadySecond();
+    const std::lock_guard<std::mutex> lock (queueLock);
 
-                queue.push_back ({ senderAddress, senderPort, std::move (message) });
-            }
+    for (auto& message : messages)
+    {
+        const auto footprint = sizeof (Received) + memoryOf (message);
+
+        if (waitingBytes + footprint > queueByteLimit)
+        {
+            droppedCount.fetch_add (1, std::memory_order_relaxed);
+            continue;
         }
 
-        triggerAsyncUpdate();
+        waitingBytes += footprint;
+        waiting.push_back ({ sender, port, std::move (message), second, datagramBytes, footprint });
+        datagramBytes = 0;
     }
 }
 
@@ -128,11 +182,15 @@ void OscServer::handleAsyncUpdate()
 
     {
         const std::lock_guard<std::mutex> lock (queueLock);
-        taken.swap (queue);
+        taken.swap (waiting);
+        waitingBytes = 0;
     }
 
     for (const auto& received : taken)
+    {
+        replyBudget.received (received.sender, received.second, received.datagramBytes);
         handle (received);
+    }
 }
 
 //==============================================================================
@@ -180,15 +238,16 @@ void OscServer::subscribe (const Received& received, bool renew)
     if (port < 1 || port > 65535)
         return sendError (received, message.getAddressPattern().toString(), "port out of range (1..65535)");
 
-    std::erase_if (subscribers, [&] (const Subscriber& s) { return s.address == received.sender && s.port == port; });
-
     if (! renew)
-        return;
+        return subscribers.unsubscribe (received.sender, port);
 
-    if (subscribers.empty())
+    const bool first = subscribers.empty();
+
+    if (const auto refused = subscribers.subscribe (received.sender, port, juce::Time::getCurrentTime()); refused.isNotEmpty())
+        return sendError (received, message.getAddressPattern().toString(), refused);
+
+    if (first)
         takeFeedbackSnapshot();
-
-    subscribers.push_back ({ received.sender, port, juce::Time::getCurrentTime() + juce::RelativeTime::seconds (subscriptionSeconds) });
 
     if (! isTimerRunning (feedbackTimer))
         startTimer (feedbackTimer, feedbackPeriodMs);
@@ -196,7 +255,8 @@ void OscServer::subscribe (const Received& received, bool renew)
 
 void OscServer::answer (const Received& received, const juce::OSCMessage& reply)
 {
-    sender.sendToIPAddress (received.sender, received.port, reply);
+    if (replyBudget.spend (received.sender, received.second, encodedSize (reply)))
+        sender.sendToIPAddress (received.sender, received.port, reply);
 }
 
 void OscServer::sendError (const Received& received, const juce::String& address, const juce::String& reason)
@@ -210,8 +270,8 @@ void OscServer::timerCallback (int timerId)
     if (timerId == feedbackTimer)
         return sendFeedback();
 
-    const auto now = juce::Time::getCurrentTime();
-    std::erase_if (subscribers, [now] (const Subscriber& s) { return s.lapses < now; });
+    subscribers.dropLapsed (juce::Time::getCurrentTime());
+    replyBudget.forgetBefore (steadySecond() - 1);
 
     if (subscribers.empty())
         stopTimer (feedbackTimer);
@@ -229,8 +289,15 @@ void OscServer::takeFeedbackSnapshot()
 
 void OscServer::sendFeedback()
 {
-    for (size_t i = 0; i < feedbackAddresses.size(); ++i)
+    // Every subscriber gets the same messages, so a bound on the pass is one on each subscriber. The
+    // pass goes round from where the last one stopped, so that values that change all the time (the
+    // signal lamps) cannot keep the others waiting.
+    int sent = 0;
+
+    for (size_t checked = 0; checked < feedbackAddresses.size() && sent < feedbackPerPass; ++checked)
     {
+        const auto i = nextFeedback;
+        nextFeedback = (nextFeedback + 1) % feedbackAddresses.size();
         auto value = controls.get (feedbackAddresses[i]);
 
         if (! differs (value, lastSent[i]))
@@ -239,10 +306,10 @@ void OscServer::sendFeedback()
         juce::OSCMessage message { juce::OSCAddressPattern (feedbackPaths[i]) };
         message.addArgument (argumentOf (value));
 
-        for (const auto& subscriber : subscribers)
-            sender.sendToIPAddress (subscriber.address, subscriber.port, message);
+        subscribers.forEach ([&] (const juce::String& address, int port) { sender.sendToIPAddress (address, port, message); });
 
         lastSent[i] = std::move (value);
+        ++sent;
     }
 }
 
@@ -269,5 +336,17 @@ void OscServer::logIgnoredSenders()
     {
         juce::Logger::writeToLog ("OSC: " + juce::String (dropped) + " message(s) dropped: more arrived than could be applied");
         droppedLogged = dropped;
+    }
+
+    if (const auto errors = socketErrors(); errors != socketErrorsLogged)
+    {
+        juce::Logger::writeToLog ("OSC: " + juce::String (errors) + " socket error(s) read past");
+        socketErrorsLogged = errors;
+    }
+
+    if (const auto withheld = replyBudget.withheld(); withheld != withheldLogged)
+    {
+        juce::Logger::writeToLog ("OSC: " + juce::String (withheld) + " answer(s) withheld: more than their address sent in that second");
+        withheldLogged = withheld;
     }
 }

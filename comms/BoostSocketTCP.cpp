@@ -2,11 +2,10 @@
 
 #include "comms/GenericCommsBaseError.h"
 
-#include <boost/asio/read.hpp>
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
 #include <vector>
 
 namespace oComms
@@ -19,14 +18,6 @@ namespace oComms
         // Blocking sends and receives move at most this many bytes per system call.
         constexpr std::size_t largestPiece = 65536;
 
-        constexpr auto finePollStep = std::chrono::milliseconds (1);
-        constexpr auto coarsePollStep = std::chrono::milliseconds (10);
-
-        bool hasPassed (Clock::time_point start, int timeoutMs)
-        {
-            return Clock::now() - start >= std::chrono::milliseconds (timeoutMs);
-        }
-
         std::size_t checkedLength (std::int32_t length)
         {
             if (length < 0)
@@ -35,32 +26,59 @@ namespace oComms
             return static_cast<std::size_t> (length);
         }
 
-        // One asynchronous receive: the bytes land in its own buffer, which the pending read and its
-        // completion share, so that a read still running on the I/O thread after the caller has given
-        // up never writes into the caller's memory. The completion writes error and bytes, then
-        // publishes them with done (release); the caller reads them once it has seen done (acquire).
+        // One asynchronous receive, read piece by piece: the bytes land in its own buffer, which the
+        // pending piece and its completion share, so that a read still running on the I/O thread after
+        // the caller has given up never writes into the caller's memory. Everything here is guarded by
+        // mutex: the completion (I/O thread) records each piece and starts the next one unless the
+        // caller has given up; the caller waits on changed until done.
         struct Receive
         {
             explicit Receive (std::size_t length) : data (length) {}
 
+            std::mutex mutex;
+            std::condition_variable_any changed;
             std::vector<std::uint8_t> data;
             boost::system::error_code error;
             std::size_t bytes = 0;
-            std::atomic<bool> done { false };
-
-            bool isDone() const { return done.load (std::memory_order_acquire); }
-            bool hasData() const { return isDone() && bytes > 0; }
+            bool done = false;        // every byte arrived, the read failed, or it ended after a give-up
+            bool givenUp = false;     // the caller's time ran out: no further piece starts
         };
+
+        // Starts the next piece of the receive; under its mutex. A piece that completes after the
+        // caller has given up ends the read instead of starting another, so a cancel cannot miss one.
+        void readNextPiece (const std::shared_ptr<tcp::socket>& socket, const std::shared_ptr<Receive>& receive)
+        {
+            const auto wanted = std::min (largestPiece, receive->data.size() - receive->bytes);
+
+            socket->async_read_some (boost::asio::buffer (receive->data.data() + receive->bytes, wanted),
+                                     [socket, receive] (const boost::system::error_code& error, std::size_t piece)
+                                     {
+                                         const std::lock_guard<std::mutex> lock (receive->mutex);
+                                         receive->bytes += piece;
+
+                                         if (! error && receive->bytes < receive->data.size() && ! receive->givenUp)
+                                             return readNextPiece (socket, receive);
+
+                                         receive->error = error;
+                                         receive->done = true;
+                                         receive->changed.notify_all();
+                                     });
+        }
     }
 
+    // Shared with the pending connect completion, which runs under mutex: alive is cleared by the
+    // destructor; connectEnded is set by the completion (whatever its outcome) and wakes the waiter.
     struct BoostSocketTCP::Lifetime
     {
         std::mutex mutex;
+        std::condition_variable_any changed;
         bool alive = true;
+        bool connectEnded = false;
     };
 
-    BoostSocketTCP::BoostSocketTCP (boost::asio::io_context& ioContext, std::string transportName)
+    BoostSocketTCP::BoostSocketTCP (boost::asio::io_context& ioContext, std::string transportName, std::stop_token stopToken)
         : context (ioContext),
+          stop (std::move (stopToken)),
           socket (std::make_shared<tcp::socket> (ioContext)),
           lifetime (std::make_shared<Lifetime>())
     {
@@ -79,6 +97,12 @@ namespace oComms
 
     bool BoostSocketTCP::open (std::uint16_t newPort, std::string newHost)
     {
+        {
+            // Taken before connectLock: the completion holds this one while it takes connectLock.
+            const std::lock_guard<std::mutex> guard (lifetime->mutex);
+            lifetime->connectEnded = false;
+        }
+
         const std::lock_guard<std::recursive_mutex> lock (connectLock);
 
         try
@@ -104,6 +128,9 @@ namespace oComms
 
                 if (guard->alive)
                     onConnect (error);
+
+                guard->connectEnded = true;
+                guard->changed.notify_all();
             });
         }
         catch (const std::exception&)
@@ -133,13 +160,14 @@ namespace oComms
         socketConnected = isOpen;
     }
 
-    bool BoostSocketTCP::waitForConnection (int timeoutMs, bool fine)
+    bool BoostSocketTCP::waitForConnection (int timeoutMs)
     {
-        const auto start = Clock::now();
+        std::unique_lock<std::mutex> lock (lifetime->mutex);
 
         // A stopped context completes no connect: its owner has stopped it to end every wait.
-        while (! socketConnected && ! hasPassed (start, timeoutMs) && ! context.stopped())
-            std::this_thread::sleep_for (fine ? finePollStep : coarsePollStep);
+        if (! context.stopped())
+            lifetime->changed.wait_until (lock, stop, Clock::now() + std::chrono::milliseconds (timeoutMs),
+                                          [this] { return lifetime->connectEnded; });
 
         return socketConnected;
     }
@@ -233,37 +261,27 @@ namespace oComms
 
             const auto total = checkedLength (length);
             auto receive = std::make_shared<Receive> (total);
-
-            // async_read moves the bytes in pieces of at most 65536 bytes.
-            boost::asio::async_read (*socket, boost::asio::buffer (receive->data),
-                                     [receive] (const boost::system::error_code& error, std::size_t bytes)
-                                     {
-                                         receive->error = error;
-                                         receive->bytes = bytes;
-                                         receive->done.store (true, std::memory_order_release);
-                                     });
-
-            const auto start = Clock::now();
+            std::unique_lock<std::mutex> waiting (receive->mutex);
+            readNextPiece (socket, receive);
 
             // A stopped context completes nothing more: its owner has stopped it to end every wait.
-            while (! receive->hasData() && ! hasPassed (start, timeoutMs) && ! context.stopped())
-                std::this_thread::sleep_for (finePollStep);
+            if (! context.stopped())
+                receive->changed.wait_until (waiting, stop, Clock::now() + std::chrono::milliseconds (timeoutMs),
+                                             [&] { return receive->done; });
 
-            if (! receive->hasData())
+            if (! receive->done)
             {
-                // A cancel stops only the piece of the read that waits at that instant; a piece that
-                // completes just then starts the next one after it. So the cancel is repeated until the
-                // whole read has completed.
+                // The piece that waits now ends cancelled, and one that completes just now starts no
+                // other (see readNextPiece): the read ends at its next completion.
+                receive->givenUp = true;
                 boost::system::error_code ignored;
+                socket->cancel (ignored);
 
-                while (! receive->isDone() && ! context.stopped())
-                {
-                    socket->cancel (ignored);
-                    std::this_thread::sleep_for (finePollStep);
-                }
+                if (! context.stopped())
+                    receive->changed.wait (waiting, stop, [&] { return receive->done; });
 
                 // Only a read that completed in full in the meantime counts; a cancelled one timed out.
-                if (! receive->isDone() || receive->error || receive->bytes != total)
+                if (! receive->done || receive->error || receive->bytes != total)
                     throw GenericCommsBaseError (GenericCommsBaseError::readTimeout);
             }
 

@@ -40,8 +40,9 @@ NetworkDiscovery::NetworkDiscovery (bool startNow, Settings discoverySettings)
 
 NetworkDiscovery::~NetworkDiscovery()
 {
-    // The stopped context completes no connect or read of the probes: each one's wait ends within a poll
-    // step, its socket is closed on the way out, and the sweep ends with what it has found.
+    // Every probe's wait ends at the stop request, its socket is closed on the way out, and the sweep
+    // ends with what it has found; the stopped context completes nothing more.
+    stopping.request_stop();
     work.reset();
     ioContext.stop();
     ioThread->join();
@@ -87,7 +88,13 @@ void NetworkDiscovery::sweep()
 {
     try
     {
-        ParallelProbes::probeEveryHost (hostsToProbe (settings.localAddresses()),
+        auto hosts = hostsToProbe (settings.localAddresses());
+
+        for (const auto& named : settings.namedHosts)
+            if (std::find (hosts.begin(), hosts.end(), named) == hosts.end())
+                hosts.push_back (named);
+
+        ParallelProbes::probeEveryHost (hosts,
                                         [this] (const juce::String& host) { queryDevice (host); });
     }
     catch (const std::exception&)
@@ -104,19 +111,19 @@ std::vector<DeviceRecord> NetworkDiscovery::copyDevices() const
     return devices;
 }
 
-bool NetworkDiscovery::connect (oComms::BoostSocketTCP& link, const juce::String& address, bool fine)
+bool NetworkDiscovery::connect (oComms::BoostSocketTCP& link, const juce::String& address)
 {
     link.open (settings.port, address.toStdString());
-    return link.waitForConnection (settings.connectWaitMs, fine);
+    return link.waitForConnection (settings.connectWaitMs);
 }
 
 bool NetworkDiscovery::queryDevice (const juce::String& address)
 {
     try
     {
-        oComms::BoostSocketTCP link (ioContext, transportName);
+        oComms::BoostSocketTCP link (ioContext, transportName, stopping.get_token());
 
-        if (! connect (link, address, false))
+        if (! connect (link, address))
             return false;
 
         send (link, DiscoveryProtocol::makeDeviceQuery());
@@ -133,9 +140,9 @@ bool NetworkDiscovery::sendIdentify (const juce::String& address, int deviceType
 {
     try
     {
-        oComms::BoostSocketTCP link (ioContext, transportName);
+        oComms::BoostSocketTCP link (ioContext, transportName, stopping.get_token());
 
-        if (! connect (link, address, true))
+        if (! connect (link, address))
             return false;
 
         send (link, DiscoveryProtocol::makeIdentifyRequest (deviceType));
@@ -151,9 +158,9 @@ bool NetworkDiscovery::sendRename (const juce::String& address, const juce::Stri
 {
     try
     {
-        oComms::BoostSocketTCP link (ioContext, transportName);
+        oComms::BoostSocketTCP link (ioContext, transportName, stopping.get_token());
 
-        if (! connect (link, address, true))
+        if (! connect (link, address))
             return false;
 
         send (link, DiscoveryProtocol::makeRenameRequest (newName, deviceType));

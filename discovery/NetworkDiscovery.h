@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -17,9 +18,11 @@ namespace oComms { class BoostSocketTCP; }
 // Finds the racks on the local IPv4 networks and carries the identify and rename requests.
 //
 // A sweep asks its address provider for the local addresses and probes every other host of each one's
-// 24-bit network on the discovery port, all hosts in parallel, one thread each: connect, send a
-// DeviceQuery, accept a 123-byte DeviceRecord. Racks that answer are listed by MAC address, in the order
-// their first reply arrived; a failed probe lists nothing and reports nothing.
+// 24-bit network on the discovery port, and then the hosts named directly, all hosts in parallel, one
+// thread each: connect, send a DeviceQuery, accept a 123-byte DeviceRecord. Racks that answer are listed
+// by MAC address, in the order their first reply arrived; a failed probe lists nothing and reports
+// nothing. A probe sleeps until its socket has news: a refused connect or a peer that closes ends it at
+// once, a silent host at its wait.
 //
 // Threads:
 //   - the owner's thread (the message thread): construction, startScan, sendIdentify, sendRename,
@@ -38,19 +41,22 @@ public:
         // Where to sweep: by default the host's own addresses; --sweep and the tests give their own.
         AddressProvider localAddresses = hostAddressesToSweep;
         std::uint16_t port = DiscoveryProtocol::port;
-        // Connect wait and reply wait, in milliseconds. A refused connect is not told apart from a slow
-        // one: its probe waits out the connect wait. Tests that hold a device's replies for a while give
-        // a longer reply wait, so that no probe gives up in the meantime.
+        // Connect wait and reply wait, in milliseconds. Tests that hold a device's replies for a while
+        // give a longer reply wait, so that no probe gives up in the meantime.
         int connectWaitMs = defaultWaitMs;
         int replyWaitMs = defaultWaitMs;
+        // Hosts probed as they are, after the sweep's networks: racks known by their address, on a
+        // routed network or on loopback, found without sweeping (with no local addresses, a sweep
+        // probes only these).
+        std::vector<juce::String> namedHosts;
     };
 
     // Starts the I/O thread and, when startNow is true, the first sweep.
     NetworkDiscovery (bool startNow, Settings settings);
     explicit NetworkDiscovery (bool startNow) : NetworkDiscovery (startNow, Settings()) {}
 
-    // Stops the I/O context first, which ends every wait of a running sweep's probes at once, then
-    // waits for the I/O thread and the sweep to end.
+    // Asks every wait of a running sweep's probes to end and stops the I/O context, then waits for the
+    // I/O thread and the sweep to end.
     ~NetworkDiscovery();
 
     // Starts a sweep unless one runs; returns at once. The list is cleared when the sweep starts. The
@@ -79,7 +85,7 @@ public:
     bool addOrUpdateDevice (const DeviceRecord& record);
 
 private:
-    bool connect (oComms::BoostSocketTCP& link, const juce::String& address, bool fine);
+    bool connect (oComms::BoostSocketTCP& link, const juce::String& address);
     void sweep();
 
     // False while a sweep runs: set by startScan (owner's thread), set back by the sweep thread at its
@@ -87,6 +93,9 @@ private:
     std::atomic<bool> idle { true };
 
     const Settings settings;
+
+    // Requested by the destructor (owner's thread); every transport's waits end on it.
+    std::stop_source stopping;
 
     boost::asio::io_context ioContext;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;

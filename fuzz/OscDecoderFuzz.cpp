@@ -1,7 +1,8 @@
 // The OSC decoder on any datagram: it returns nothing or whole messages whose addresses begin with
-// "/" and whose arguments are of the types it promises; a datagram of whole messages decodes the same
-// on every reading. Each message that sets a control, applied as the OSC server applies it to eight
-// connected racks, leaves every value a command carries within its range.
+// "/" and whose arguments are of the types it promises, within its caps (messages in a datagram,
+// arguments in a message); a datagram of whole messages decodes the same on every reading. Each message
+// that sets a control, applied as the OSC server applies it to eight connected racks, leaves every value
+// a command carries within its range.
 
 #include "automation/OscDecoder.h"
 #include "automation/RackControls.h"
@@ -52,9 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     if (! messages)
         return 0;
 
+    require (messages->size() <= (size_t) OscDecoder::mostMessages, "at most mostMessages in a datagram");
+
     for (const auto& message : *messages)
     {
         require (message.getAddressPattern().toString().startsWithChar ('/'), "an address begins with /");
+        require (message.size() <= OscDecoder::mostArguments, "at most mostArguments in a message");
 
         for (const auto& argument : message)
         {

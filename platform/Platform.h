@@ -52,6 +52,11 @@ namespace Platform
     // SO_EXCLUSIVEADDRUSE on.
     void claimPortExclusively (std::intptr_t socketHandle);
 
+    // A UDP socket that sends to a port where nobody listens keeps receiving. Windows otherwise fails
+    // the socket's next receive with WSAECONNRESET (the ICMP "port unreachable" that came back):
+    // SIO_UDP_CONNRESET off. POSIX reports no such error on an unconnected socket: nothing to do.
+    void ignorePortUnreachable (std::intptr_t socketHandle);
+
     // What watchPeerLiveness could turn on.
     struct PeerWatch
     {

@@ -90,6 +90,10 @@ namespace Platform
         setsockopt ((int) socketHandle, SOL_SOCKET, SO_REUSEADDR, &off, sizeof (off));
     }
 
+    void ignorePortUnreachable (std::intptr_t)
+    {
+    }
+
     PeerWatch watchPeerLiveness (std::intptr_t socketHandle, int seconds)
     {
         jassert (seconds >= 2);

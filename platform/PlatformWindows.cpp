@@ -7,6 +7,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <mstcpip.h>
+#include <mswsock.h>
 #include <iphlpapi.h>
 #include <windows.h>
 #include <shellapi.h>
@@ -144,6 +145,13 @@ namespace Platform
         const BOOL off = FALSE, on = TRUE;
         setsockopt (socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*> (&off), sizeof (off));
         setsockopt (socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*> (&on), sizeof (on));
+    }
+
+    void ignorePortUnreachable (std::intptr_t socketHandle)
+    {
+        BOOL report = FALSE;
+        DWORD returned = 0;
+        WSAIoctl (static_cast<SOCKET> (socketHandle), SIO_UDP_CONNRESET, &report, sizeof (report), nullptr, 0, &returned, nullptr, nullptr);
     }
 
     PeerWatch watchPeerLiveness (std::intptr_t socketHandle, int seconds)

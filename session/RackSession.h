@@ -91,6 +91,10 @@ public:
     // Starts a new sweep unless one runs; every row is unticked.
     void startScan();
 
+    // Looks at the sweep now, as the look every 500 ms does: a sweep seen ended lists its racks. For a
+    // tool that waits for the sweep's end.
+    void watchSweep();
+
     // The racks the last sweep found, as the panels list them (a copy taken when a sweep starts or ends
     // and after a rename).
     const std::vector<DeviceRecord>& devices() const { return deviceCopy; }
@@ -148,7 +152,6 @@ private:
     void announceAfterGap();
     void announceChange();
     void startPushAfterNewConnections();
-    void watchSweep();
     void pushRackWideSettings();
     void labelFilesTick();
     juce::StringArray settingsSnapshot() const;

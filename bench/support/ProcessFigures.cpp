@@ -43,6 +43,20 @@ namespace ProcessFigures
         return seconds (usage.ru_utime) + seconds (usage.ru_stime);
     }
 
+    long contextSwitches()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return usage.ru_nvcsw + usage.ru_nivcsw;
+    }
+
+    long threadContextSwitches()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return usage.ru_nvcsw + usage.ru_nivcsw;
+    }
+
     double threadCpuSeconds()
     {
         timespec t {};

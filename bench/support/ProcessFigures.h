@@ -15,6 +15,12 @@ namespace ProcessFigures
     long threadCount();
     double cpuSeconds();           // user + system time of every thread so far
     double threadCpuSeconds();     // CPU time of the calling thread so far
+
+    // Context switches (voluntary and involuntary) so far: of the whole process, threads that have
+    // ended included (the kernel's resource usage: /proc keeps them per living thread only), and of the
+    // calling thread.
+    long contextSwitches();
+    long threadContextSwitches();
     double secondsSince (double steadySeconds);
     double steadySeconds();        // monotonic clock, for durations
 

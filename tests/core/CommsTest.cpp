@@ -65,7 +65,7 @@ namespace
         void connectAndQuery (BoostSocketTCP& link, const FakeDiscoveryDevice& device)
         {
             link.open (device.port(), device.address());
-            ASSERT_TRUE (link.waitForConnection (5000, false));
+            ASSERT_TRUE (link.waitForConnection (5000));
             const auto query = DiscoveryProtocol::makeDeviceQuery();
             ASSERT_EQ (link.write (query.data(), (int) query.size()), 12);
         }
@@ -98,7 +98,7 @@ TEST_F (TransportTest, HostTextThatIsNoAddressStartsNothing)
     {
         BoostSocketTCP link (context, "Tarn Discovery");
         EXPECT_FALSE (link.open (51000, host)) << host;
-        EXPECT_FALSE (link.waitForConnection (30, true)) << host;
+        EXPECT_FALSE (link.waitForConnection (30)) << host;
 
         // No socket was opened: the transport is still not open.
         std::uint8_t byte = 0;
@@ -177,7 +177,8 @@ TEST_F (TransportTest, PartialReplyThenCloseIsASystemError)
     EXPECT_FALSE (link.isConnected());
 }
 
-TEST_F (TransportTest, RefusedConnectionIsNeverConnected)
+// A refused connect ends the wait at once, long before its hour.
+TEST_F (TransportTest, RefusedConnectionEndsTheWaitUnconnected)
 {
     std::uint16_t unusedPort = 0;
     {
@@ -188,8 +189,38 @@ TEST_F (TransportTest, RefusedConnectionIsNeverConnected)
     BoostSocketTCP link (context, "Tarn Discovery");
     link.open (unusedPort, "127.0.0.21");
     const auto start = Clock::now();
-    EXPECT_FALSE (link.waitForConnection (300, false));
-    EXPECT_GE (Clock::now() - start, std::chrono::milliseconds (300));
+    EXPECT_FALSE (link.waitForConnection (3600000));
+    EXPECT_LT (Clock::now() - start, generousDeadline);
+}
+
+// A peer that closes without a word ends the read at once with a system error, not at the time-out.
+TEST_F (TransportTest, PeerClosingAtOnceEndsTheReadWithASystemError)
+{
+    const auto device = peer (FakeDiscoveryDevice::Answer::closeAtOnce);
+    BoostSocketTCP link (context, "Tarn Discovery");
+    link.open (device->port(), device->address());
+    ASSERT_TRUE (link.waitForConnection (5000));
+
+    DeviceRecord record;
+    const auto start = Clock::now();
+    EXPECT_THROW (link.readTimed (record.bytes.data(), DeviceRecord::size, 3600000), boost::system::system_error);
+    EXPECT_LT (Clock::now() - start, generousDeadline);
+    EXPECT_FALSE (link.isConnected());
+}
+
+// A stop requested on the owner's token ends a wait that has begun.
+TEST_F (TransportTest, AStopRequestEndsAWaitThatHasBegun)
+{
+    const auto device = peer (FakeDiscoveryDevice::Answer::silence);
+    std::stop_source stopping;
+    BoostSocketTCP link (context, "Tarn Discovery", stopping.get_token());
+    ASSERT_NO_FATAL_FAILURE (connectAndQuery (link, *device));
+    ASSERT_TRUE (waitUntil ([&] { return device->requests().size() == 1; }));
+
+    std::thread stopper ([&] { std::this_thread::sleep_for (std::chrono::milliseconds (50)); stopping.request_stop(); });
+    DeviceRecord record;
+    expectCode ([&] { link.readTimed (record.bytes.data(), DeviceRecord::size, 3600000); }, GenericCommsBaseError::readTimeout);
+    stopper.join();
 }
 
 TEST_F (TransportTest, DroppingATransportWhileItConnectsIsSafe)
@@ -208,7 +239,7 @@ TEST_F (TransportTest, DroppingATransportWhileItConnectsIsSafe)
 
     BoostSocketTCP last (context, "Tarn Discovery");
     last.open (device->port(), device->address());
-    EXPECT_TRUE (last.waitForConnection (5000, true));
+    EXPECT_TRUE (last.waitForConnection (5000));
 }
 
 namespace
@@ -233,7 +264,7 @@ namespace
             std::thread running ([this] { context.run(); });
             link.open (port(), "127.0.0.22");
             acceptor.accept (peer);
-            const bool connected = link.waitForConnection (5000, false);
+            const bool connected = link.waitForConnection (5000);
             context.stop();
             running.join();
             context.restart();
@@ -301,5 +332,5 @@ TEST (TransportTimeOut, AStoppedContextEndsEveryWait)
 
     BoostSocketTCP other (t.context, "Tarn Discovery");
     other.open (t.port(), "127.0.0.22");
-    EXPECT_FALSE (other.waitForConnection (3600000, false));
+    EXPECT_FALSE (other.waitForConnection (3600000));
 }

@@ -21,7 +21,9 @@ namespace
     NetworkDiscovery::Settings sweepFrom (const Texts& localAddresses, std::uint16_t port,
                                           int replyWaitMs = NetworkDiscovery::defaultWaitMs)
     {
-        NetworkDiscovery::Settings settings { [localAddresses] { return localAddresses; }, port };
+        NetworkDiscovery::Settings settings;
+        settings.localAddresses = [localAddresses] { return localAddresses; };
+        settings.port = port;
         settings.replyWaitMs = replyWaitMs;
         return settings;
     }
@@ -208,6 +210,41 @@ TEST (NetworkDiscovery, DestroyedDuringASweepEndsItWithoutWaitingForReplies)
 
     discovery.reset();
     EXPECT_EQ (devices[0].requests().size(), 1u);
+}
+
+// Probes wait on their sockets: the hosts that refuse and a peer that closes as soon as it accepts end
+// their probes at once, so the sweep ends long before its waits of an hour.
+TEST (NetworkDiscovery, RefusedAndClosingHostsEndTheirProbesAtOnce)
+{
+    FakeDeviceNetwork devices ({ { "127.0.0.11", rack ("Found", 11) }, { "127.0.0.12", rack ("Closer", 12), Answer::closeAtOnce } });
+
+    auto settings = sweepFrom ({ "127.0.0.1" }, devices.port(), 3600000);
+    settings.connectWaitMs = 3600000;
+    NetworkDiscovery discovery (true, settings);
+
+    ASSERT_TRUE (waitUntil ([&] { return discovery.isIdle(); }));
+    EXPECT_EQ (discovery.copyDevices(), recordsOf ({ &devices[0] }));
+}
+
+// Hosts named directly are probed as they are, here without any network to sweep; a name that is also
+// among the swept hosts is probed once.
+TEST (NetworkDiscovery, NamedHostsAreProbedWithoutASweep)
+{
+    FakeDeviceNetwork devices ({ { "127.0.0.11", rack ("Named", 11) }, { "127.0.0.12", rack ("Unnamed", 12) } });
+
+    auto direct = sweepFrom ({}, devices.port());
+    direct.namedHosts = { "127.0.0.11" };
+    NetworkDiscovery discovery (true, direct);
+    ASSERT_TRUE (waitUntil ([&] { return discovery.isIdle(); }));
+    EXPECT_EQ (discovery.copyDevices(), recordsOf ({ &devices[0] }));
+    EXPECT_EQ (devices[1].requests().size(), 0u);
+
+    auto both = sweepFrom ({ "127.0.0.1" }, devices.port());
+    both.namedHosts = { "127.0.0.11" };
+    NetworkDiscovery sweeping (true, both);
+    ASSERT_TRUE (waitUntil ([&] { return sweeping.isIdle(); }));
+    EXPECT_EQ (sweeping.copyDevices().size(), 2u);
+    EXPECT_EQ (devices[0].requests().size(), 2u) << "once by each discovery";
 }
 
 TEST (NetworkDiscovery, NoLocalAddressesEndsTheSweepWithAnEmptyList)

@@ -153,3 +153,271 @@ TEST_F (OscServerTest, ASecondServerOnTheSamePortRunsWithoutOsc)
     send (juce::OSCMessage ("/tarn/rack/1/connected"));
     EXPECT_TRUE (receiveUntil ("/tarn/rack/1/connected", juce::OSCArgument (1)));
 }
+
+//==============================================================================
+// Hostile senders: crafted datagrams from loopback, where any local program may send.
+namespace
+{
+    // The process's resident size in bytes (Linux); -1 elsewhere.
+    long long residentBytes()
+    {
+       #if JUCE_LINUX
+        long long pages = 0, resident = 0;
+
+        if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+        {
+            if (std::fscanf (statm, "%lld %lld", &pages, &resident) != 2)
+                resident = -1;
+
+            std::fclose (statm);
+            return resident * (long long) sysconf (_SC_PAGESIZE);
+        }
+       #endif
+        return -1;
+    }
+
+    // A message of the given address and type tags, with each argument's bytes given (OSC 1.0).
+    juce::MemoryBlock rawMessage (const juce::String& address, const juce::String& types, const juce::MemoryBlock& arguments = {})
+    {
+        juce::MemoryOutputStream out;
+        const auto padded = [&out] (const juce::String& text)
+        {
+            out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            for (auto n = text.getNumBytesAsUTF8(); n % 4 != 3; ++n)
+                out.writeByte (0);
+            out.writeByte (0);
+        };
+
+        padded (address);
+        padded (types);
+        out.write (arguments.getData(), arguments.getSize());
+        return out.getMemoryBlock();
+    }
+
+    // A bundle of the given elements.
+    juce::MemoryBlock rawBundle (const std::vector<juce::MemoryBlock>& elements)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("#bundle\0", 8);
+        out.writeInt64BigEndian (1);
+
+        for (const auto& element : elements)
+        {
+            out.writeIntBigEndian ((int) element.getSize());
+            out.write (element.getData(), element.getSize());
+        }
+
+        return out.getMemoryBlock();
+    }
+
+    struct HostileSenderTest : OscServerTest
+    {
+        void sendRaw (const juce::MemoryBlock& datagram)
+        {
+            ASSERT_EQ (client.write ("127.0.0.1", server->port(), datagram.getData(), (int) datagram.getSize()), (int) datagram.getSize());
+        }
+
+        struct Arrivals
+        {
+            int datagrams = 0;
+            size_t bytes = 0;
+        };
+
+        // Every datagram that comes back until the service has been quiet for a while.
+        Arrivals drain()
+        {
+            Arrivals arrivals;
+            char buffer[65536];
+
+            for (;;)
+            {
+                if (client.waitUntilReady (true, 0) <= 0 && quiet())
+                    return arrivals;
+
+                const int size = client.read (buffer, sizeof (buffer), false);
+                ++arrivals.datagrams;
+                arrivals.bytes += (size_t) juce::jmax (0, size);
+            }
+        }
+    };
+}
+
+// At most 64 arguments in a message and 64 messages in a datagram: more, and the datagram is dropped
+// unanswered; at the caps it is served.
+TEST_F (HostileSenderTest, DatagramsOverTheCapsAreDroppedUnanswered)
+{
+    const auto query = rawMessage ("/tarn/rack/1/mono", ",");
+    const auto bundleOf = [&query] (int count) { return rawBundle (std::vector<juce::MemoryBlock> ((size_t) count, query)); };
+    const auto trueArguments = [] (int count) { return rawMessage ("/tarn/rack/1/ch/1/pad", "," + juce::String::repeatedString ("T", count)); };
+
+    struct Case { const char* what; juce::MemoryBlock datagram; int answers; };
+    const Case cases[] = {
+        { "65 arguments", trueArguments (65), 0 },
+        { "64 arguments", trueArguments (OscDecoder::mostArguments), 1 },   // "one value expected"
+        { "65 messages", bundleOf (65), 0 },
+        { "65 messages in nested bundles", rawBundle ({ bundleOf (33), bundleOf (32) }), 0 },
+        { "64 messages", bundleOf (OscDecoder::mostMessages), OscDecoder::mostMessages },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        sendRaw (c.datagram);
+        EXPECT_EQ (drain().datagrams, c.answers);
+    }
+}
+
+// A forged sender gets back no more than it sent in the same second (and the small allowance): a
+// stream of bundles of bad messages brings back fewer bytes than it sent, and the rest is withheld.
+TEST_F (HostileSenderTest, AnswersNeverExceedWhatTheAddressSent)
+{
+    const auto bundle = rawBundle (std::vector<juce::MemoryBlock> (OscDecoder::mostMessages, rawMessage ("/x", ",")));
+    constexpr int datagrams = 40;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    for (int i = 0; i < datagrams; ++i)
+        sendRaw (bundle);
+
+    const auto arrivals = drain();
+    const auto seconds = (size_t) ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0) + 2;
+    const auto sent = (size_t) datagrams * bundle.getSize();
+
+    EXPECT_GT (arrivals.datagrams, 0);
+    EXPECT_LE (arrivals.bytes, sent + seconds * OscReplyBudget::allowanceBytes)
+        << arrivals.datagrams << " answers, " << arrivals.bytes << " bytes for " << sent << " bytes sent";
+    EXPECT_LT (arrivals.datagrams, datagrams * OscDecoder::mostMessages);
+    EXPECT_GT (server->withheldAnswers(), 0u);
+
+    // A lone query is still answered.
+    send (juce::OSCMessage ("/tarn/rack/1/connected"));
+    EXPECT_TRUE (receiveUntil ("/tarn/rack/1/connected", juce::OSCArgument (1)));
+}
+
+// Big datagrams while the message thread is busy: the queue stops at its byte limit, drops the rest,
+// and the memory stays bounded; afterwards the service answers again.
+TEST_F (HostileSenderTest, AFloodWhileTheMessageThreadIsBusyKeepsTheMemoryBounded)
+{
+    // A 60 kB blob for a control that takes none: each is answered with an error, once applied.
+    juce::MemoryBlock blob;
+    juce::MemoryOutputStream payload (blob, false);
+    payload.writeIntBigEndian (60000);
+    payload.writeRepeatedByte (0x5a, 60000);
+    payload.flush();
+    const auto datagram = rawMessage ("/tarn/rack/1/ch/1/gain", ",b", blob);
+
+    const auto before = residentBytes();
+    int sent = 0;
+
+    // No message loop runs meanwhile: nothing leaves the queue.
+    ASSERT_TRUE (waitUntil ([&]
+    {
+        for (int i = 0; i < 16; ++i, ++sent)
+            client.write ("127.0.0.1", server->port(), datagram.getData(), (int) datagram.getSize());
+
+        return server->droppedMessages() > 0 && sent >= 1000;
+    }, generousDeadline, std::chrono::milliseconds (1)));
+
+    const auto after = residentBytes();
+
+    if (before > 0)
+    {
+        EXPECT_LT (after - before, 12ll * 1024 * 1024) << sent << " datagrams of 60 kB sent";
+    }
+
+    drain();
+    send (juce::OSCMessage ("/tarn/rack/1/connected"));
+    EXPECT_TRUE (receiveUntil ("/tarn/rack/1/connected", juce::OSCArgument (1)));
+}
+
+// 16 subscriptions per address and 64 in all; renewing one replaces it.
+TEST_F (HostileSenderTest, SubscriptionsAreCappedPerAddressAndInAll)
+{
+    const auto subscribeFrom = [this] (juce::DatagramSocket& from, int port)
+    {
+        const juce::OSCMessage message ("/tarn/subscribe", port);
+        juce::OSCSender out;
+        out.connectToSocket (from, "127.0.0.1", server->port());
+        out.send (message);
+    };
+
+    for (int port = 9001; port <= 9000 + OscSubscriptions::mostPerAddress + 1; ++port)
+        subscribeFrom (client, port);
+
+    EXPECT_TRUE (receiveUntil ("/tarn/error", juce::OSCArgument ("/tarn/subscribe: too many subscriptions from 127.0.0.1 (at most 16)")));
+    EXPECT_EQ (server->subscriberCount(), OscSubscriptions::mostPerAddress);
+
+    subscribeFrom (client, 9001);
+    EXPECT_TRUE (quiet());
+    EXPECT_EQ (server->subscriberCount(), OscSubscriptions::mostPerAddress) << "a renewal replaces its subscription";
+
+    // Three more addresses fill the service; a fifth is refused.
+    std::vector<std::unique_ptr<juce::DatagramSocket>> others;
+
+    for (int host = 2; host <= 5; ++host)
+    {
+        others.push_back (std::make_unique<juce::DatagramSocket>());
+        ASSERT_TRUE (others.back()->bindToPort (0, "127.0.0." + juce::String (host)));
+
+        for (int port = 9001; port <= 9000 + OscSubscriptions::mostPerAddress; ++port)
+            subscribeFrom (*others.back(), port);
+    }
+
+    auto& fifth = *others.back();
+    ASSERT_TRUE (runLoopUntil ([&] { return fifth.waitUntilReady (true, 0) > 0; }));
+    char buffer[512];
+    const int size = fifth.read (buffer, sizeof (buffer), false);
+    const auto refusal = OscDecoder::decode (buffer, (size_t) juce::jmax (0, size));
+    ASSERT_TRUE (refusal && refusal->size() == 1);
+    EXPECT_EQ (refusal->front()[0].getString(), "/tarn/subscribe: too many subscriptions (at most 64)");
+    EXPECT_EQ (server->subscriberCount(), OscSubscriptions::mostInAll);
+}
+
+// Many values changing at once reach a subscriber over several passes, at most feedbackPerPass a pass,
+// and every last value arrives.
+TEST_F (HostileSenderTest, FeedbackIsBoundedPerPassAndEveryLastValueArrives)
+{
+    send (juce::OSCMessage ("/tarn/subscribe"));
+    ASSERT_TRUE (runLoopUntil ([this] { return server->subscriberCount() == 1; }));
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    int changes = 0;
+
+    for (int channel = 0; channel < 8; ++channel)
+        for (const auto parameter : { Param::pad, Param::phase, Param::filter, Param::front, Param::micGain })
+        {
+            model.reports (slot).applyReported (parameter + channel, parameter == Param::micGain ? 25 : 1);
+            ++changes;
+        }
+
+    // What has arrived once the first pass has sent, read with the message loop standing still.
+    ASSERT_TRUE (runLoopUntil ([this] { return client.waitUntilReady (true, 0) > 0; }));
+    const auto passes = (int) ((juce::Time::getMillisecondCounterHiRes() - start) / OscServer::feedbackPeriodMs) + 1;
+    int first = 0;
+    char buffer[2048];
+
+    for (; client.waitUntilReady (true, 0) > 0; ++first)
+        client.read (buffer, sizeof (buffer), false);
+
+    EXPECT_LE (first, passes * OscServer::feedbackPerPass) << "in " << passes << " pass(es)";
+    EXPECT_EQ (first + drain().datagrams, changes);
+}
+
+// A reply to a port where nobody listens (on Windows that reports a reset on the socket) leaves the
+// service reading.
+TEST_F (HostileSenderTest, AReplyToAClosedPortLeavesTheServiceReading)
+{
+    {
+        juce::DatagramSocket gone;
+        ASSERT_TRUE (gone.bindToPort (0, "127.0.0.1"));
+        juce::OSCSender out;
+        out.connectToSocket (gone, "127.0.0.1", server->port());
+
+        for (int i = 0; i < 3; ++i)
+            out.send (juce::OSCMessage ("/tarn/rack/1/connected"));
+    }
+
+    EXPECT_TRUE (quiet());
+    EXPECT_TRUE (server->isListening());
+    send (juce::OSCMessage ("/tarn/rack/1/connected"));
+    EXPECT_TRUE (receiveUntil ("/tarn/rack/1/connected", juce::OSCArgument (1)));
+}

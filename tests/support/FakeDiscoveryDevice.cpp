@@ -71,7 +71,16 @@ void FakeDiscoveryDevice::acceptNext()
         if (error)
             return;
 
-        readHeader (std::make_shared<Connection> (std::move (socket)));
+        if (answer == Answer::closeAtOnce)
+        {
+            boost::system::error_code ignored;
+            socket.close (ignored);
+        }
+        else
+        {
+            readHeader (std::make_shared<Connection> (std::move (socket)));
+        }
+
         acceptNext();
     });
 }
@@ -175,6 +184,7 @@ void FakeDiscoveryDevice::reply (std::shared_ptr<Connection> connection)
             break;
 
         case Answer::silence:
+        case Answer::closeAtOnce:
             keptOpen.push_back (connection);
             break;
     }

@@ -24,7 +24,8 @@ public:
         record,             // a query or rename gets the 123-byte record; an identify gets nothing
         hundredBytes,       // the first 100 bytes of the record, then silence with the connection open
         partialThenClose,   // the first 50 bytes of the record, then the connection is closed
-        silence             // requests are read and never answered; the connection stays open
+        silence,            // requests are read and never answered; the connection stays open
+        closeAtOnce         // each connection is closed as soon as it is accepted, nothing read
     };
 
     struct Identity

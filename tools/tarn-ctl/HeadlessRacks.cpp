@@ -8,10 +8,21 @@ namespace
     constexpr auto connectDeadline = 20s;
     constexpr auto sendDeadline = 20s;
 
-    RackSession::Places placesFor (const SweepAddresses& sweep)
+    RackSession::Places placesFor (const SweepAddresses& sweep, const juce::StringArray& racks)
     {
         RackSession::Places places;
-        places.discovery.localAddresses = sweep.provider();
+        bool allNamedByAddress = true;
+
+        for (const auto& rack : racks)
+        {
+            if (const auto address = parseAddress (rack))
+                places.discovery.namedHosts.push_back (formatAddress (*address));
+            else
+                allNamedByAddress = false;
+        }
+
+        places.discovery.localAddresses = allNamedByAddress && ! racks.isEmpty() ? AddressProvider ([] { return std::vector<juce::String>(); })
+                                                                                 : sweep.provider();
         places.workerStartDelayMs = 0;
         places.usesSettingsFile = false;
         places.pushesRackWideSettings = false;
@@ -19,8 +30,8 @@ namespace
     }
 }
 
-HeadlessRacks::HeadlessRacks (const SweepAddresses& sweep)
-    : rackSession (placesFor (sweep))
+HeadlessRacks::HeadlessRacks (const SweepAddresses& sweep, const juce::StringArray& racks)
+    : rackSession (placesFor (sweep, racks))
 {
 }
 
@@ -41,8 +52,9 @@ bool HeadlessRacks::runUntil (const std::function<bool()>& condition, std::chron
 
 bool HeadlessRacks::sweep()
 {
-    // The session starts its sweep when it is made.
-    return runUntil ([this] { return ! rackSession.isSweeping(); }, sweepDeadline);
+    // The session starts its sweep when it is made; its end is looked at here rather than at the
+    // session's next look, 500 ms apart.
+    return runUntil ([this] { rackSession.watchSweep(); return ! rackSession.isSweeping(); }, sweepDeadline);
 }
 
 int HeadlessRacks::rowOf (const juce::String& rack) const

@@ -6,16 +6,19 @@
 #include <chrono>
 #include <vector>
 
-// The racks a command works on, reached through a rack session without a window: a sweep by the
-// application's rules, the racks named on the command line ticked for control, and waits on the
-// message loop for what the command needs (the sweep's end, the connections and the racks' first
-// reports, every command sent). The session neither reads nor writes the application's remembered
+// The racks a command works on, reached through a rack session without a window: the racks named on
+// the command line found (those named by IP address probed there directly, the others by a sweep by
+// the application's rules) and ticked for control, and waits on the message loop for what the command
+// needs (the sweep's end, the connections and the racks' first reports, every command sent). The
+// workers connect at once: the application's start delay is no rule of the tool. The session neither reads nor writes the application's remembered
 // racks and never pushes rack-wide settings of its own; it shares the per-rack label files.
 // Message thread (the tool's main thread) only.
 class HeadlessRacks
 {
 public:
-    explicit HeadlessRacks (const SweepAddresses&);
+    // Sweeps the networks of the given addresses (the host's own by default), or none when every rack
+    // named is an IP address; the racks named by IP address are probed there in any case.
+    HeadlessRacks (const SweepAddresses&, const juce::StringArray& racks);
 
     RackSession& session() { return rackSession; }
     RackModel& model() { return rackSession.model(); }

@@ -23,9 +23,10 @@ Commands:
   serve --osc [ADDR:]PORT [--osc-allow CIDR[,CIDR...]] RACK...
                                                 the OSC service without a window
 
-RACK is an IP address, a MAC address or a device name, as scan lists them. Every command that
-names racks sweeps for them first; --sweep ADDR[,ADDR...] sweeps around the given addresses instead
-of the host's own (each a.b.c.d sweeps a.b.c.1..254). "tarn-ctl COMMAND --help" tells more.
+RACK is an IP address, a MAC address or a device name, as scan lists them. A rack named by its IP
+address is asked there directly (on a routed network too); for racks named otherwise the command
+sweeps first, and --sweep ADDR[,ADDR...] sweeps around the given addresses instead of the host's own
+(each a.b.c.d sweeps a.b.c.1..254). "tarn-ctl COMMAND --help" tells more.
 
 Exit codes: 0 done; 1 a rack could not be reached; 2 bad input (nothing was sent).
 )";

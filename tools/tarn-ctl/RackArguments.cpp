@@ -5,7 +5,7 @@
 ConnectedRacks connectRacks (const SweepAddresses& sweep, const juce::StringArray& names)
 {
     ConnectedRacks result;
-    result.racks = std::make_unique<HeadlessRacks> (sweep);
+    result.racks = std::make_unique<HeadlessRacks> (sweep, names);
     auto& racks = *result.racks;
 
     if (! racks.sweep())

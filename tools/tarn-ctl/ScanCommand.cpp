@@ -41,7 +41,7 @@ int Commands::scan (juce::StringArray arguments)
         return fail (badInput, unknownOption (arguments).isNotEmpty() ? unknownOption (arguments)
                                                                       : "scan takes no racks (see --help)");
 
-    HeadlessRacks racks (sweep.addresses);
+    HeadlessRacks racks (sweep.addresses, {});
 
     if (! racks.sweep())
         return fail (unreachable, "the sweep did not end in time");
