@@ -1,5 +1,9 @@
 #include "app/TarnApplication.h"
 
+#if JUCE_WINDOWS
+ #include "app/SessionEndWindows.h"
+#endif
+
 #include "platform/StopSignals.h"
 #include "setup/Settings.h"
 #include "startup/CommandLine.h"
@@ -24,10 +28,18 @@ TarnApplication::MainWindow::MainWindow (const juce::String&, RackSession& sessi
     setName ("Tarn 2260 ZAR");
     centreWithSize (MainScreen::width, MainScreen::height);
     setVisible (true);
+
+   #if JUCE_WINDOWS
+    repaints = std::make_unique<RepaintsWithoutVBlank> (*getPeer());
+   #endif
 }
 
 TarnApplication::MainWindow::~MainWindow()
 {
+   #if JUCE_WINDOWS
+    repaints.reset();
+   #endif
+
     removeChildComponent (content);
     content = nullptr;
     mainScreen.reset();
@@ -54,7 +66,8 @@ void TarnApplication::initialise (const juce::String&)
 
     if (options.help || options.version)
     {
-        const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName();
+        // Without ".exe" on Windows, as the program is typed there.
+        const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileNameWithoutExtension();
         std::cout << (options.help ? CommandLine::helpText (program) : CommandLine::versionLine() + "\n");
         quit();
         return;
@@ -87,6 +100,16 @@ void TarnApplication::initialise (const juce::String&)
 
     startOsc (options.osc);
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), *session);
+
+#if JUCE_WINDOWS
+    // The process may be ended before the quit that the session's end asked for is handled: the
+    // label files and settings are written first.
+    SessionEndWindows::watch (*mainWindow, [this]
+    {
+        session->syncLabelFiles();
+        session->saveSettingsIfChanged();
+    });
+#endif
 }
 
 void TarnApplication::startOsc (const OscOptions& fromCommandLine)

@@ -5,6 +5,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#if JUCE_WINDOWS
+ #include "app/RepaintsWithoutVBlank.h"
+#endif
+
 #include <memory>
 
 class MainScreen;
@@ -37,6 +41,9 @@ public:
     private:
         std::shared_ptr<MainScreen> mainScreen;
         MainScreen* content = nullptr;
+       #if JUCE_WINDOWS
+        std::unique_ptr<RepaintsWithoutVBlank> repaints;
+       #endif
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

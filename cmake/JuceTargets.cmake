@@ -48,6 +48,12 @@ target_link_libraries(tarn_juce_gui PUBLIC tarn_juce_core)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   target_link_libraries(tarn_juce_gui PUBLIC
     juce::pkgconfig_juce_graphics_LINUX_DEPS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+elseif(MINGW)
+  # The image codecs come from cmake/MinGWCodecs.cmake; the system libraries are those the modules
+  # name for MinGW, and those MSVC's linker would take from their #pragma comment lines.
+  target_compile_definitions(tarn_juce_gui PUBLIC JUCE_INCLUDE_PNGLIB_CODE=0 JUCE_INCLUDE_JPEGLIB_CODE=0)
+  target_link_libraries(tarn_juce_gui PUBLIC PNG::PNG JPEG::JPEG
+    gdi32 user32 comdlg32 comctl32 imm32 ole32 oleaut32 shell32 shlwapi uuid version winmm dxgi dwmapi)
 endif()
 # juce_gui_basics outgrows the default object file format on Windows.
 target_compile_options(tarn_juce_gui PRIVATE $<$<CXX_COMPILER_ID:MSVC>:/bigobj> $<$<BOOL:${MINGW}>:-Wa,-mbig-obj>)

@@ -83,6 +83,12 @@ namespace Platform
     // with a "ü" on an English system, any Cyrillic one).
     std::vector<std::string> commandLineArguments (int argc, const char* const* argv);
 
+    // Gives a window program started from a console its standard output and error there, so that
+    // --help, --version and messages about bad arguments are seen. Windows: a GUI-subsystem program
+    // gets no console; where its parent passed no output of its own (a pipe or file), the parent's
+    // console is attached. POSIX: nothing to do, the streams are the ones the program was given.
+    void useParentConsole();
+
     // UTF-16 (as Windows gives text) written as UTF-8, pair by pair. A surrogate without its partner
     // is written as if it were a character: three bytes that no UTF-8 check accepts, so the text is
     // refused where it is read instead of being lost or misread.

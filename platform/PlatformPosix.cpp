@@ -67,6 +67,8 @@ namespace Platform
         return { argv, argv + argc };
     }
 
+    void useParentConsole() {}
+
     bool prepareSockets()
     {
         std::signal (SIGPIPE, SIG_IGN);

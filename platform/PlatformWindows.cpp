@@ -13,6 +13,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace Platform
 {
@@ -119,6 +120,27 @@ namespace Platform
 
         LocalFree (words);
         return arguments;
+    }
+
+    void useParentConsole()
+    {
+        // A handle the parent passed (redirected output) stays; only missing ones go to the console.
+        const auto missing = [] (DWORD stream)
+        {
+            const auto handle = GetStdHandle (stream);
+            return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+        };
+
+        const bool output = missing (STD_OUTPUT_HANDLE), error = missing (STD_ERROR_HANDLE);
+
+        if ((! output && ! error) || ! AttachConsole (ATTACH_PARENT_PROCESS))
+            return;
+
+        if (output)
+            std::freopen ("CONOUT$", "w", stdout);
+
+        if (error)
+            std::freopen ("CONOUT$", "w", stderr);
     }
 
     bool prepareSockets()

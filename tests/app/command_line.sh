@@ -2,6 +2,7 @@
 # The command line before any window opens: --help and --version answer on stdout with exit code 0;
 # a bad value ends the application with a message on stderr that names the problem, and exit code 2.
 # (That other arguments are ignored is checked where a window can open: window/window_opens.sh.)
+# $TARN_LAUNCHER, where set, starts the program (scripts/under-wine for the Windows build).
 set -u
 app="$1"
 home="$(mktemp -d)"
@@ -13,7 +14,7 @@ failed=0
 expect() {
   local status="$1" stream="$2" mention="$3"; shift 3
   local out err code
-  out="$(timeout 30 "$app" "$@" 2>"$home/stderr")"
+  out="$(timeout 60 ${TARN_LAUNCHER:-} "$app" "$@" 2>"$home/stderr")"
   code=$?
   err="$(cat "$home/stderr")"
   [ "$code" -eq "$status" ] || { echo "'$*': exit code $code, expected $status"; failed=1; }
@@ -41,6 +42,9 @@ expect 2 stderr '--osc-allow: needs --osc' --osc-allow 10.0.0.0/8
 expect 2 stderr '"10.0.0.0/40" is not an IPv4 network' --osc 9000 --osc-allow 10.0.0.0/40
 expect 0 stdout '--osc-allow CIDR[,CIDR...]' --help
 # The overlong form of "A", which the framework's own reading of the arguments would overflow on.
-expect 2 stderr 'argument 2 is not UTF-8 text' --sweep "127.0.0.1$(printf '\xc1\x81%.0s' {1..20})"
+# (Windows programs get their arguments as UTF-16, which Wine makes from these bytes as it can; the
+# check of Windows' text is a core test.)
+[ -n "${TARN_LAUNCHER:-}" ] \
+  || expect 2 stderr 'argument 2 is not UTF-8 text' --sweep "127.0.0.1$(printf '\xc1\x81%.0s' {1..20})"
 
 exit "$failed"

@@ -9,13 +9,19 @@
 #include <cstdlib>
 
 // The data folder (settings, label files) of a test: the test process runs with a home folder of its
-// own (see UiTestMain.cpp), and each test that uses this starts with the folder empty.
+// own (see UiTestMain.cpp), and each test that uses this starts with the folder empty. Windows reads
+// no HOME: there the tests run in a user profile of their own, a Wine prefix that scripts/under-wine
+// makes and says so in TARN_PRIVATE_PROFILE.
 inline juce::File emptyDataFolder()
 {
     const auto folder = Platform::dataFolder();
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    EXPECT_TRUE (home.getFileName().contains ("tarn-ui-home")) << "refusing to touch " << folder.getFullPathName();
-    if (! home.getFileName().contains ("tarn-ui-home"))
+   #if JUCE_WINDOWS
+    const bool ownFolder = std::getenv ("TARN_PRIVATE_PROFILE") != nullptr;
+   #else
+    const bool ownFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFileName().contains ("tarn-ui-home");
+   #endif
+    EXPECT_TRUE (ownFolder) << "refusing to touch " << folder.getFullPathName();
+    if (! ownFolder)
         std::abort();
 
     folder.deleteRecursively();

@@ -5,14 +5,17 @@
 
 // Component tests: the framework's GUI parts are initialised once for the whole run; no window is put
 // on a desktop. The process gets a home folder of its own, so that no test reads or writes the user's
-// real data folder (settings, label files) or documents folder.
+// real data folder (settings, label files) or documents folder. Windows reads no HOME: there the tests
+// run in a Wine prefix of their own (scripts/under-wine).
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
 
     const auto home = juce::File::createTempFile ("tarn-ui-home");
     home.createDirectory();
+   #if ! JUCE_WINDOWS
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+   #endif
 
     int result = 0;
     {

@@ -17,16 +17,27 @@ chooser, changed, and loaded again; the window is closed through the window mana
 racks come back by themselves and the typed name is shown. Every command each rack received is
 checked byte for byte.
 
-Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, evilwm or ImageMagick; or zenity or
-kdialog installed, which would replace the framework's own file chooser that the test fills in).
+The Windows build runs the same way under Wine when TARN_LAUNCHER names the command that starts a
+Windows program in a real window (scripts/under-wine --display): APP and WIDGET_SNAPSHOT are then the
+.exe files, RACK_EMULATOR the Linux one; the application's files live in a Wine prefix of the run's own,
+and the file choosers are Wine's common dialogs.
+
+With TARN_E2E_KEEP set to a folder, the saved store and the first rack's label file as the first run
+leaves them are copied there, so that the two builds' files can be compared byte for byte.
+
+Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, evilwm or ImageMagick; or, on Linux,
+zenity or kdialog installed, which would replace the framework's own file chooser that the test fills
+in).
 """
 
 import ctypes
+import getpass
 import json
 import os
 import random
 import re
 import select
+import shlex
 import shutil
 import signal
 import subprocess
@@ -40,6 +51,8 @@ SKIPPED = 77
 TOOLS = ("Xvfb", "xdotool", "xwininfo", "xdpyinfo", "xprop", "evilwm", "import")
 
 APP_TITLE = "Tarn 2260 ZAR"
+# The command that starts the Windows programs (APP, WIDGET_SNAPSHOT) under Wine; empty on Linux.
+LAUNCHER = shlex.split(os.environ.get("TARN_LAUNCHER", ""))
 RACK_NAMES = ("Stage 1 Left", "Stage 2 Right")   # the rack buttons are ordered by the number in the name
 
 
@@ -266,13 +279,23 @@ class Session:
         self.app, self.emulator_path, self.snapshot_tool = app, emulator, snapshot_tool
         self.work = Path(tempfile.mkdtemp(prefix="tarn-e2e-"))
         self.home = self.work / "home"
-        (self.home / "Documents").mkdir(parents=True)
-        self.data_folder = self.home / ".config" / "Tarn" / "Tarn2260ZARapp"
+        self.home.mkdir()
+        self.env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+        self.env["HOME"] = str(self.home)
+        if LAUNCHER:
+            # %USERPROFILE% inside a Wine prefix of this run's own (and so a Wine server of its own,
+            # in this run's network namespace).
+            self.env["WINEPREFIX"] = str(self.work / "wine")
+            user_folder = self.work / "wine" / "drive_c" / "users" / getpass.getuser()
+            self.documents = user_folder / "Documents"
+            self.data_folder = user_folder / "AppData" / "Roaming" / "Tarn" / "Tarn2260ZARapp"
+        else:
+            self.documents = self.home / "Documents"
+            self.documents.mkdir()
+            self.data_folder = self.home / ".config" / "Tarn" / "Tarn2260ZARapp"
         self.processes = []
         self.app_process = None
         self.log = RackLog(self.work / "racks.jsonl")
-        self.env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
-        self.env["HOME"] = str(self.home)
         self.origin = (0, 0)
         self.scale = 1          # the window's scale: points inside it are given at 100 %
         self.references = {}
@@ -338,12 +361,18 @@ class Session:
     def start_app(self, sweep_from=None, options=(), scale=1, size=(1185, 338)):
         """Starts the application and waits for its window, which must measure `size` at `scale`."""
         with open(self.work / "app.log", "ab") as log:
-            self.app_process = self.start([self.app, "--sweep", sweep_from or SWEEP_FROM, *options],
+            self.app_process = self.start([*LAUNCHER, self.app, "--sweep", sweep_from or SWEEP_FROM, *options],
                                           stdout=log, stderr=log)
         window = wait_until("the main window", lambda: self.find_window(f"^{APP_TITLE}$"), timeout=20)
         x, y, w, h = self.geometry(window)
-        if (w, h) != size:
+        scaled_desktop = LAUNCHER and self.env.get("TARN_WINE_DPI", "96") != "96"
+        if (w, h) != size and not (scaled_desktop and 0 <= w - size[0] <= 2 and 0 <= h - size[1] <= 1):
             raise Failure(f"main window is {w} x {h}, expected {size[0]} x {size[1]}")
+        if (w, h) != size:
+            # The framework (7.0.5) keeps the window frame's width in its own units, rounded: where
+            # Wine's frame is an odd number of pixels at the desktop's scale, the client area gains one
+            # pixel per such side.
+            print(f"  main window {w} x {h}: the frame's rounding under Wine ({size[0]} x {size[1]} asked)")
         self.origin, self.scale = (x, y), scale
 
     def close_app_through_window_manager(self, within=3.0):
@@ -381,6 +410,15 @@ class Session:
         info = self.run(["xwininfo", "-id", window]).stdout
         value = lambda key: int(re.search(rf"{key}:\s+(-?\d+)", info).group(1))
         return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
+
+    def settled_geometry(self, window):
+        """The window's geometry once two readings 0.3 s apart agree (Wine places a new window after
+        showing it)."""
+        def settled():
+            first = self.geometry(window)
+            time.sleep(0.3)
+            return first == self.geometry(window) and first
+        return wait_until("the window to settle", settled, timeout=10)
 
     def capture(self):
         shot = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
@@ -421,10 +459,10 @@ class Session:
         if key not in self.references:
             out = self.work / f"reference-{len(self.references)}.ppm"
             if kind == "button":
-                args = ["rack-button", *map(str, RACK_BUTTON_SIZE), text, str(out)]
+                args = ["rack-button", *map(str, RACK_BUTTON_SIZE), text, program_path(out)]
             else:
-                args = ["label", *map(str, NAME_FIELD_SIZE), str(NAME_FIELD_FONT), text, str(out)]
-            result = self.run([self.snapshot_tool, *args])
+                args = ["label", *map(str, NAME_FIELD_SIZE), str(NAME_FIELD_FONT), text, program_path(out)]
+            result = self.run([*LAUNCHER, self.snapshot_tool, *args])
             if result.returncode != 0:
                 raise Failure(f"widget-snapshot failed: {result.stderr}")
             picture = Picture.load(out)
@@ -547,7 +585,7 @@ class Session:
     def open_setup(self):
         self.click(SETUP_BUTTON)
         window = wait_until("the Setup dialog", lambda: self.find_window("^Setup$"))
-        x, y, w, h = wait_until("the Setup dialog's size", lambda: (g := self.geometry(window))[2] > OPTIONS_SIZE[0] and g)
+        x, y, w, h = wait_until("the Setup dialog's size", lambda: (g := self.settled_geometry(window))[2] > OPTIONS_SIZE[0] and g)
         border = (w - OPTIONS_SIZE[0]) // 2
         self.move(x + 100, y + h + 40)   # away from every tick box and button
         return window, (x, y, w, h), (x + border, y + h - OPTIONS_SIZE[1] - border)
@@ -573,11 +611,13 @@ class Session:
         wait_until("the Setup dialog to close", lambda: not self.find_window("^Setup$"))
 
     def choose_file(self, title, name):
-        """Types a file name into the framework's file chooser and confirms it with Return."""
+        """Types a file name into the file chooser and confirms it with Return: the framework's own on
+        Linux, Wine's common dialog (which opens with the focus in its file name box) on Windows."""
         window = wait_until(f"the file chooser '{title}'", lambda: self.find_window(f"^{title}$"))
         x, y, w, h = wait_until("the file chooser's size", lambda: (g := self.geometry(window))[3] > 300 and g)
-        # The file name box: above the button row, right of its "file:" label.
-        self.click_at(x + w // 2 + 10, y + h - 62)
+        if not LAUNCHER:
+            # The file name box: above the button row, right of its "file:" label.
+            self.click_at(x + w // 2 + 10, y + h - 62)
         self.type_text(name)
         wait_until(f"the file chooser '{title}' to close", lambda: not self.find_window(f"^{title}$"))
 
@@ -598,6 +638,19 @@ class Session:
             raise Failure(f"no settings file at {path}")
         values = {v.get("name"): v.get("val") for v in ElementTree.parse(path).getroot().iter("VALUE")}
         return [values.get(f"Mac{n}") for n in range(8)]
+
+
+def keep(path):
+    """Copies a file the application wrote to $TARN_E2E_KEEP, where set."""
+    folder = os.environ.get("TARN_E2E_KEEP")
+    if folder:
+        Path(folder).mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(path, Path(folder) / path.name)
+
+
+def program_path(path):
+    """A file path as the program under test takes it: Wine shows the Linux root as drive Z:."""
+    return "Z:" + str(path).replace("/", "\\") if LAUNCHER else str(path)
 
 
 def mac_of(address):
@@ -622,6 +675,8 @@ def store_section(text, mac):
 def first_run(s):
     (first, _), (second, _) = RACKS
     print("first run")
+    if os.environ.get("TARN_E2E_KEEP"):
+        shutil.rmtree(os.environ["TARN_E2E_KEEP"], ignore_errors=True)
     s.start_app()
 
     # Setup: wait for the sweep, tick both racks, Exit.
@@ -683,7 +738,7 @@ def first_run(s):
     # Save a store through the file chooser.
     s.click(SAVE_BUTTON)
     s.choose_file("Select or create a store file", STORE_NAME)
-    store = s.home / "Documents" / STORE_NAME
+    store = s.documents / STORE_NAME
     wait_until("the store file", store.exists, timeout=5)
     saved_at = len(s.log.refresh())
     text = store.read_bytes().decode("ascii")
@@ -697,6 +752,7 @@ def first_run(s):
     if store_section(text, mac_of(second))[1][72 + 3] != 1:
         raise Failure("store file: second rack channel 4 filter is not on")
     print(f"  store saved through the file chooser: {store.name}")
+    keep(store)
 
     # Change what the store holds: the filter off again, another name on the first rack.
     change(second, 3, "filter of channel 4 clicked again", lambda: s.click(lit_button_centre(3, 5)), filter_=0)
@@ -733,6 +789,7 @@ def first_run(s):
     if sorted(m for m in macs if m != "not present") != sorted(mac_of(r) for r, _ in RACKS):
         raise Failure(f"settings file: {macs}")
     print("  settings file holds both MACs")
+    keep(s.label_file(mac_of(first)))
     return ticked, unticked
 
 
@@ -838,7 +895,7 @@ def main(argv):
     if missing_tools():
         return SKIPPED
     native = [tool for tool in ("zenity", "kdialog") if shutil.which(tool)]
-    if native:
+    if native and not LAUNCHER:
         # The framework then opens its file choosers through these programs, whose windows this test
         # does not know how to fill in.
         print(f"skipped: {native[0]} is installed, so the file choosers are not the framework's own")

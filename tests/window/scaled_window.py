@@ -9,6 +9,9 @@ one emulated rack that a previous run remembered, and the scale that run chose i
 that channel's command with phantom power on, and a long press of an input button turns its phase
 over. Started again with --scale 100, the option wins over the remembered scale: 1185 x 338.
 
+Under Wine (the Windows build, see end_to_end.py) the 200 % is the desktop's instead: Wine's LogPixels
+at 192, and no scale remembered.
+
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, evilwm or ImageMagick).
 """
 
@@ -19,13 +22,12 @@ import end_to_end as e2e
 
 
 def remember(s, mac, scale):
-    """A settings file as a run that controlled the rack and chose the scale leaves it."""
+    """A settings file as a run that controlled the rack and chose the scale (None: none) leaves it."""
     s.data_folder.mkdir(parents=True, exist_ok=True)
+    chosen = f'  <VALUE name="Scale" val="{scale}"/>\n' if scale else ""
     (s.data_folder / "Tarn2260ZARapp.settings").write_text(
         '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n'
-        f'  <VALUE name="Mac0" val="{mac}"/>\n'
-        f'  <VALUE name="Scale" val="{scale}"/>\n'
-        '</PROPERTIES>\n')
+        f'  <VALUE name="Mac0" val="{mac}"/>\n{chosen}</PROPERTIES>\n')
 
 
 def long_press(s, point, seconds=1.0):
@@ -37,9 +39,13 @@ def long_press(s, point, seconds=1.0):
 
 def run(s):
     (rack, _), = e2e.RACKS
-    remember(s, e2e.mac_of(rack), 200)
-
-    print("the scale chosen in the Setup dialog: 200 %")
+    if e2e.LAUNCHER:
+        s.env["TARN_WINE_DPI"] = "192"
+        remember(s, e2e.mac_of(rack), None)
+        print("the desktop's scale: Wine's LogPixels at 192 (200 %)")
+    else:
+        remember(s, e2e.mac_of(rack), 200)
+        print("the scale chosen in the Setup dialog: 200 %")
     since = len(s.log.refresh())
     s.start_app(scale=2, size=(2370, 676))
     print("  window 2370 x 676")
@@ -55,7 +61,7 @@ def run(s):
           lambda: long_press(s, e2e.lit_button_centre(c, 3)), phase=1 - state["phase"])
     s.close_app_through_window_manager()
 
-    print("--scale 100 over the remembered 200 %")
+    print("--scale 100 over the 200 % of the settings or the desktop")
     s.start_app(options=["--scale", "100"])
     print("  window 1185 x 338")
     s.close_app_through_window_manager()

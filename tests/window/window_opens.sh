@@ -2,7 +2,8 @@
 # Starts the application in a real window under Xvfb, with a file argument and an option it does not
 # know (as a desktop launcher might pass them), and checks its title, its client size, that the
 # front-panel background is drawn, and that the two arguments were named on one line of stderr.
-# Exit 77 (skipped) where Xvfb is not installed.
+# Exit 77 (skipped) where Xvfb is not installed. $TARN_LAUNCHER, where set, starts the program
+# (scripts/under-wine --display for the Windows build, in a Wine prefix of the test's own).
 set -u
 app="$1"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwininfo >/dev/null || exit 77
@@ -19,15 +20,15 @@ trap cleanup EXIT
 
 Xvfb "$display" -screen 0 1600x900x24 -noreset -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY="$display" HOME="$work"
+export DISPLAY="$display" HOME="$work" WINEPREFIX="$work/wine"
 
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-"$app" /tmp/show.bin --sweep 127.0.0.1 --frobnicate >"$work/app.log" 2>"$work/app.err" &
+${TARN_LAUNCHER:-} "$app" /tmp/show.bin --sweep 127.0.0.1 --frobnicate >"$work/app.log" 2>"$work/app.err" &
 app_pid=$!
 
 window=""
-for _ in $(seq 300); do
+for _ in $(seq 600); do
   window="$(xdotool search --name '^Tarn 2260 ZAR$' 2>/dev/null | head -1)"
   [ -n "$window" ] && break
   sleep 0.1
