@@ -9,6 +9,9 @@
 namespace Settings
 {
     const char* const oscKey = "Osc";
+    const char* const webKey = "Web";
+    const char* const webSecretKey = "WebSecret";
+    const char* const webViewSecretKey = "WebViewSecret";
 
     namespace
     {
@@ -146,12 +149,17 @@ namespace Settings
 
     bool writeScale (juce::ApplicationProperties& settings, WindowScale::Choice choice)
     {
+        return writeText (settings, scaleKey, WindowScale::toText (choice));
+    }
+
+    bool writeText (juce::ApplicationProperties& settings, const juce::String& key, const juce::String& text)
+    {
         auto* user = settings.getUserSettings();
 
         if (user == nullptr)
             return false;
 
-        user->setValue (scaleKey, WindowScale::toText (choice));
+        user->setValue (key, text);
         return save (*user);
     }
 }
