@@ -331,7 +331,12 @@ void WebServer::Impl::accept()
             return;
 
         if (! error)
+        {
+            // Small messages go out at once: waiting to fill a segment would hold back a change.
+            beast::error_code ignored;
+            socket.set_option (tcp::no_delay (true), ignored);
             std::make_shared<HttpSession> (std::move (socket), *this)->read();
+        }
 
         accept();
     });

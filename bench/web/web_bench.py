@@ -3,8 +3,8 @@
 
   tap to wire      a click on a channel's pad in headless Chromium, timed in the page, until the rack
                    emulator logs the SettingsCommand (100 samples);
-  report to page   a second program changes the rack over its own link; from the rack receiving the
-                   command (its reports go out at once) until the page holds the value (50 samples);
+  report to page   a second program changes the rack over its own link; from the rack's report of the
+                   change on the remote's link until the page has shown the value (50 samples);
   page weight      the bytes of the page and its assets as served; first paint from the browser;
   50 clients       50 WebSocket clients (wsproto) while eight racks send signal indicators: the
                    server's CPU and memory over the run, and whether every client received every change
@@ -33,19 +33,38 @@ def percentile(values, p):
     return values[min(len(values) - 1, int(p * len(values)))]
 
 
-def log_times(emulator, rack, payload):
-    """The emulator's log times of the frames with this payload the rack received."""
+def log_lines(emulator, rack):
     import json
-    times = []
+    lines = []
     with open(emulator.log_path) as log:
         for row in log:
             try:
                 line = json.loads(row)
             except ValueError:
                 continue
-            if line.get("rack") == rack and line.get("direction") == "in" and line.get("payload") == payload:
-                times.append(line["time"])
-    return times
+            if line.get("rack") == rack and line.get("port") == 51001:
+                lines.append(line)
+    return lines
+
+
+def log_times(emulator, rack, payload):
+    """The emulator's log times of the frames with this payload the rack received."""
+    return [line["time"] for line in log_lines(emulator, rack) if line.get("direction") == "in" and line.get("payload") == payload]
+
+
+def report_time(emulator, rack, payload, nth):
+    """When the rack first reported channel 1 on another connection after it received the nth frame
+    with this payload: the report that carries the change to the remote's session."""
+    lines = log_lines(emulator, rack)
+    commands = [line for line in lines if line.get("direction") == "in" and line.get("payload") == payload]
+    if len(commands) <= nth:
+        return None
+    command = commands[nth]
+    for line in lines:
+        if (line["time"] >= command["time"] and line.get("direction") == "out" and line.get("connection") != command["connection"]
+                and line.get("payload", "").startswith("0e00")):
+            return line["time"]
+    return None
 
 
 def tap_to_wire(serve, emulator):
@@ -54,7 +73,10 @@ def tap_to_wire(serve, emulator):
         driver.get(serve.control_link)
         b.wait_for_page(driver)
         samples = []
+        import random
         for i in range(100):
+            # At a random moment of a quiet rack, as a tap comes.
+            time.sleep(random.uniform(0.15, 0.4))
             pad = b.value(driver, "1/ch3.pad")
             wanted = h.settings_command(2, pad=1 - pad)
             before = len(log_times(emulator, RACKS[0], wanted))
@@ -102,8 +124,8 @@ def report_to_page(serve, emulator, tarn_ctl):
                 message = h._osc_string("/tarn/rack/1/ch/1/gain") + h._osc_string(",i") + struct.pack(">i", gain)
                 s.sendto(message, ("127.0.0.1", other_port))
                 arrived = h.wait_until("the gain in the page", lambda: driver.execute_script("return window.arrived"))
-                sent = h.wait_until("the command at the rack", lambda: (lambda t: t if len(t) > before else None)(
-                    log_times(emulator, RACKS[0], payload)))[-1]
+                sent = h.wait_until("the report to the remote's session",
+                                    lambda: report_time(emulator, RACKS[0], payload, before))
                 samples.append((arrived - sent) * 1000)
         return samples
     finally:
