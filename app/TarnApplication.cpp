@@ -99,6 +99,7 @@ void TarnApplication::initialise (const juce::String&)
                                                            : Settings::readScale (session->settings()));
 
     startOsc (options.osc);
+    startWeb (options.web);
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), *session);
 
 #if JUCE_WINDOWS
@@ -125,6 +126,23 @@ void TarnApplication::startOsc (const OscOptions& fromCommandLine)
 
     if (const auto problem = session->startOsc (options); problem.isNotEmpty())
         std::cerr << getApplicationName() << ": " << problem << std::endl;
+}
+
+void TarnApplication::startWeb (const WebOptions& fromCommandLine)
+{
+    // As OSC: the command line wins, else the remembered "Browser remote at start".
+    auto options = fromCommandLine;
+
+    if (! options.enabled())
+        options = WebOptions::fromText (session->rememberedWeb()).options;
+
+    if (! options.enabled())
+        return;
+
+    if (const auto problem = session->startWeb (options); problem.isNotEmpty())
+        std::cerr << getApplicationName() << ": " << problem << std::endl;
+    else
+        std::cout << "Browser remote: " << session->web()->web().controlLink() << std::endl;
 }
 
 void TarnApplication::shutdown()

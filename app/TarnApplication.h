@@ -65,6 +65,7 @@ public:
 
 private:
     void startOsc (const OscOptions& fromCommandLine);
+    void startWeb (const WebOptions& fromCommandLine);
 
     SweepAddresses sweepAddresses;
     std::unique_ptr<RackSession> session;

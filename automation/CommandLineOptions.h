@@ -18,4 +18,8 @@ namespace CommandLineOptions
 
     // Removes every NAME; whether there was one.
     bool takeFlag (juce::StringArray& arguments, const juce::String& name);
+
+    // A listening endpoint "[ADDR:]PORT": the port 1..65535 and, when given, the IPv4 address (else
+    // the address stays as it was). Returns why the text is not one, or an empty text.
+    juce::String parseEndpoint (const juce::String& text, juce::String& address, int& port);
 }

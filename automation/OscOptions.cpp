@@ -26,16 +26,6 @@ namespace
     {
         return juce::String (option) + ": " + problem + " (" + OscOptions::usage + ", for example --osc 9000)";
     }
-
-    // A whole decimal number in 1..65535, or 0.
-    int portOf (const juce::String& text)
-    {
-        if (text.isEmpty() || text.length() > 5 || ! text.containsOnly ("0123456789"))
-            return 0;
-
-        const int port = text.getIntValue();
-        return port <= 65535 ? port : 0;
-    }
 }
 
 bool OscOptions::allows (const juce::String& sender) const
@@ -62,25 +52,8 @@ OscOptions::Parsed OscOptions::fromTexts (const juce::String& endpoint, const ju
     OscOptions options;
 
     if (endpoint.isNotEmpty())
-    {
-        const bool hasAddress = endpoint.contains (":");
-        const auto portText = hasAddress ? endpoint.fromLastOccurrenceOf (":", false, false) : endpoint;
-        options.port = portOf (portText.trim());
-
-        if (options.port == 0)
-            return { {}, oscError ("--osc", "\"" + portText + "\" is not a port number 1..65535") };
-
-        if (hasAddress)
-        {
-            const auto addressText = endpoint.upToLastOccurrenceOf (":", false, false).trim();
-            const auto address = parseAddress (addressText);
-
-            if (! address)
-                return { {}, oscError ("--osc", "\"" + addressText + "\" is not an IPv4 address") };
-
-            options.address = formatAddress (*address);
-        }
-    }
+        if (const auto problem = CommandLineOptions::parseEndpoint (endpoint, options.address, options.port); problem.isNotEmpty())
+            return { {}, oscError ("--osc", problem) };
 
     for (const auto& entry : juce::StringArray::fromTokens (allowList, ",", {}))
     {

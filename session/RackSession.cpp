@@ -32,6 +32,7 @@ RackSession::~RackSession()
 {
     // Automation stops first: nothing more may arrive while the workers stop.
     oscServer.reset();
+    webRemote.reset();
 
     for (auto id : { secondTimer, pushTimer, sweepTimer, announceTimer })
         stopTimer (id);
@@ -267,18 +268,55 @@ juce::String RackSession::oscStatus() const
 
 juce::String RackSession::rememberedOsc()
 {
-    auto* user = usesSettingsFile ? settingsFile.getUserSettings() : nullptr;
-    return user != nullptr ? user->getValue (Settings::oscKey) : juce::String();
+    return rememberedText (Settings::oscKey);
 }
 
 void RackSession::rememberOsc (const juce::String& endpoint)
+{
+    rememberText (Settings::oscKey, endpoint);
+}
+
+juce::String RackSession::rememberedText (const char* key)
+{
+    auto* user = usesSettingsFile ? settingsFile.getUserSettings() : nullptr;
+    return user != nullptr ? user->getValue (key) : juce::String();
+}
+
+void RackSession::rememberText (const char* key, const juce::String& text)
 {
     if (! usesSettingsFile)
         return;
 
     if (auto* user = settingsFile.getUserSettings())
-        user->setValue (Settings::oscKey, endpoint);
+        user->setValue (key, text);
 
     // Written with the racks and locks: a write now keeps the file in step.
     Settings::write (settingsFile, rackModel);
+}
+
+//==============================================================================
+juce::String RackSession::startWeb (WebOptions options)
+{
+    jassert (webRemote == nullptr);
+    const auto secrets = usesSettingsFile ? PairingSecrets::fromSettings (settingsFile) : PairingSecrets::make();
+    webRemote = std::make_unique<WebRemote> (rackModel, std::move (options), secrets);
+    return webRemote->problem();
+}
+
+void RackSession::renewWebSecrets()
+{
+    const auto secrets = usesSettingsFile ? PairingSecrets::renew (settingsFile) : PairingSecrets::make();
+
+    if (webRemote != nullptr)
+        webRemote->setSecrets (secrets);
+}
+
+juce::String RackSession::rememberedWeb()
+{
+    return rememberedText (Settings::webKey);
+}
+
+void RackSession::rememberWeb (const juce::String& endpoint)
+{
+    rememberText (Settings::webKey, endpoint);
 }

@@ -7,6 +7,7 @@
 #include "model/RackModel.h"
 #include "platform/Platform.h"
 #include "setup/RackLabelFile.h"
+#include "web/WebRemote.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -135,7 +136,27 @@ public:
     juce::String rememberedOsc();
     void rememberOsc (const juce::String& endpoint);
 
+    //==============================================================================
+    // The browser remote (see WebRemote), started at most once, with the secrets the settings hold
+    // (fresh ones for this run when the session has no settings file). Returns an empty text when it
+    // listens, else why not: the session then runs without it.
+    juce::String startWeb (WebOptions);
+
+    // The running browser remote, or nullptr.
+    WebRemote* web() { return webRemote.get(); }
+
+    // New pairing secrets, stored at once; every paired browser must pair again.
+    void renewWebSecrets();
+
+    // The browser remote the settings file remembers ("[ADDR:]PORT", empty when off), as the Setup
+    // dialog's "Browser remote at start" sets it; it takes effect at the next start.
+    juce::String rememberedWeb();
+    void rememberWeb (const juce::String& endpoint);
+
 private:
+    juce::String rememberedText (const char* key);
+    void rememberText (const char* key, const juce::String& text);
+
     enum TimerId
     {
         secondTimer = 1,        // 1 s: every slot is asked for its state; label files; settings saved if changed
@@ -160,6 +181,7 @@ private:
     const bool usesSettingsFile;
     const bool pushesRackWideSettings;
     std::unique_ptr<OscServer> oscServer;
+    std::unique_ptr<WebRemote> webRemote;
 
     juce::ApplicationProperties settingsFile;
     juce::StringArray settingsWritten;

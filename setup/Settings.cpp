@@ -9,6 +9,9 @@
 namespace Settings
 {
     const char* const oscKey = "Osc";
+    const char* const webKey = "Web";
+    const char* const webSecretKey = "WebSecret";
+    const char* const webViewSecretKey = "WebViewSecret";
 
     namespace
     {
@@ -22,8 +25,8 @@ namespace Settings
         // value it could not have written, is dropped, so what it writes is always within what its
         // own check reads back at the next start (the framework writes a character as up to six bytes,
         // "&quot;").
-        constexpr int longestValue = 64;
-        constexpr size_t keptKeyCount = 2 * rackSlotCount + 2;
+        constexpr int longestValue = 48;
+        constexpr size_t keptKeyCount = 2 * rackSlotCount + 5;
         static_assert (100 + keptKeyCount * (40 + 6 * longestValue) <= SettingsFileCheck::largestFile);
 
         bool isKeptKey (const juce::String& key)
@@ -32,7 +35,7 @@ namespace Settings
                 if (key == macKey (n) || key == lockKey (n))
                     return true;
 
-            return key == scaleKey || key == oscKey;
+            return key == scaleKey || key == oscKey || key == webKey || key == webSecretKey || key == webViewSecretKey;
         }
 
         bool isKeptValue (const juce::String& value)
@@ -231,12 +234,17 @@ namespace Settings
 
     bool writeScale (juce::ApplicationProperties& settings, WindowScale::Choice choice)
     {
+        return writeText (settings, scaleKey, WindowScale::toText (choice));
+    }
+
+    bool writeText (juce::ApplicationProperties& settings, const juce::String& key, const juce::String& text)
+    {
         auto* user = settings.getUserSettings();
 
         if (user == nullptr)
             return false;
 
-        user->setValue (scaleKey, WindowScale::toText (choice));
+        user->setValue (key, text);
         return save (*user);
     }
 }

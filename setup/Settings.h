@@ -14,6 +14,12 @@ namespace Settings
     // The key of the remembered OSC service: "[ADDR:]PORT", or empty when it is off.
     extern const char* const oscKey;
 
+    // The keys of the browser remote: the remembered service ("[ADDR:]PORT", empty when off) and the
+    // installation's two pairing secrets (full control, view only).
+    extern const char* const webKey;
+    extern const char* const webSecretKey;
+    extern const char* const webViewSecretKey;
+
     // The properties-file options for a settings file in the given folder.
     juce::PropertiesFile::Options optionsFor (const juce::File& dataFolder);
 
@@ -52,4 +58,7 @@ namespace Settings
     // Stores the choice and saves the file at once, as write does, with every other key it keeps as it
     // stands.
     bool writeScale (juce::ApplicationProperties& settings, WindowScale::Choice choice);
+
+    // Stores one text under its key and saves the file at once, as writeScale does.
+    bool writeText (juce::ApplicationProperties& settings, const juce::String& key, const juce::String& text);
 }

@@ -1,5 +1,6 @@
 #include "startup/CommandLine.h"
 
+#include "automation/CommandLineOptions.h"
 #include "model/OutsideText.h"
 
 namespace CommandLine
@@ -39,6 +40,14 @@ namespace CommandLine
             return value.trim().isEmpty() ? "a list of networks must follow" : juce::String();
         }
 
+        juce::String applyWeb (Options& options, const juce::String& value)
+        {
+            if (value.trim().isEmpty())
+                return "a port must follow";
+
+            return CommandLineOptions::parseEndpoint (value, options.web.address, options.web.port);
+        }
+
         juce::String applyScale (Options& options, const juce::String& value)
         {
             options.scalePercent = WindowScale::percentFromText (value);
@@ -65,6 +74,10 @@ namespace CommandLine
               "with --osc on another address than loopback: the networks whose senders are served "
               "(loopback senders always are)",
               applyOscAllowList },
+            { "--web", "[ADDR:]PORT", "8260",
+              "serve the browser remote (HTTP) at this port, on 127.0.0.1 unless an IPv4 address is given; "
+              "phones pair with the link the Setup dialog shows",
+              applyWeb },
             { "--help", nullptr, nullptr, "print this help and end",
               [] (Options& options, const juce::String&) { options.help = true; return juce::String(); } },
             { "--version", nullptr, nullptr, "print the version and end",

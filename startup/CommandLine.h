@@ -3,6 +3,7 @@
 #include "automation/OscOptions.h"
 #include "discovery/SweepAddresses.h"
 #include "startup/WindowScale.h"
+#include "web/WebOptions.h"
 
 #include <juce_core/juce_core.h>
 
@@ -22,6 +23,7 @@ namespace CommandLine
         WindowScale::Choice scalePercent;      // --scale PERCENT, for this run only
         OscOptions osc;                        // --osc [ADDR:]PORT and --osc-allow CIDR[,CIDR...]
         std::optional<juce::String> oscEndpointText, oscAllowListText;   // those two as given
+        WebOptions web;                        // --web [ADDR:]PORT
         bool help = false;                     // --help
         bool version = false;                  // --version
         juce::StringArray ignored;             // the arguments that are no option, in order

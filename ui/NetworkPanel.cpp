@@ -133,6 +133,9 @@ NetworkPanel::NetworkPanel (RackSession& rackSession)
     styleInfoLabel (statusLabel, "Status: idle", { 220, 90, 362, 24 }, 18.0f, juce::Justification::centredLeft);
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (0xFFE8E801));
 
+    addAndMakeVisible (webRemotePanel);
+    webRemotePanel.setTopLeftPosition (0, 220);
+
     setSize (width, height);
     session.addListener (this);
     discoveryChanged();

@@ -2,6 +2,7 @@
 
 #include "session/RackSession.h"
 #include "ui/ScaleChooser.h"
+#include "ui/WebRemotePanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,7 +23,7 @@ class NetworkPanel : public juce::Component,
 {
 public:
     static constexpr int width = 900;
-    static constexpr int height = 220;
+    static constexpr int height = 220 + WebRemotePanel::height;
 
     explicit NetworkPanel (RackSession& session);
     ~NetworkPanel() override;
@@ -78,6 +79,7 @@ private:
     juce::ComboBox deviceChooser { "new combo box" };
     juce::Label statusLabel { "statusInfo" };
     ScaleChooser scaleChooser;
+    WebRemotePanel webRemotePanel { session };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NetworkPanel)
 };

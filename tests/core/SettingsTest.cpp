@@ -245,6 +245,26 @@ TEST (Settings, WhatItWritesItReadsBackAtTheNextStart)
         EXPECT_EQ (scaleIn (temp.folder), WindowScale::Choice (150));
         EXPECT_EQ (text.find ("Osc"), std::string::npos) << text;
     }
+
+    // Every other key the application writes keeps its value through the exit's write.
+    {
+        const std::pair<const char*, juce::String> kept[] = {
+            { Settings::oscKey, "255.255.255.255:65535" },
+            { Settings::webKey, "0.0.0.0:8260" },
+            { Settings::webSecretKey, juce::String::repeatedString ("0123456789abcdef", 2) },
+            { Settings::webViewSecretKey, juce::String::repeatedString ("fedcba9876543210", 2) },
+        };
+        TemporaryFolder temp;
+        juce::String values;
+        for (const auto& [key, value] : kept)
+            values << "<VALUE name=\"" << key << "\" val=\"" << value << "\"/>\r\n";
+        writeSettingsXml (settingsFileIn (temp.folder), values);
+
+        roundTrip (temp.folder);
+        juce::PropertiesFile written (Settings::optionsFor (temp.folder));
+        for (const auto& [key, value] : kept)
+            EXPECT_EQ (written.getValue (key), value) << key;
+    }
 }
 
 TEST (Settings, MissingFileGivesDefaults)

@@ -153,7 +153,7 @@ TEST (NetworkControlPanel, ComponentsSitAtTheirPlacesInTheirColours)
     PanelOnFakeNetwork p ({ rack (11, "Stage Left") });
 
     EXPECT_EQ (p.panel->getWidth(), 900);
-    EXPECT_EQ (p.panel->getHeight(), 220);
+    EXPECT_EQ (p.panel->getHeight(), 220 + WebRemotePanel::height);   // the browser remote below
 
     const Layout buttons[] = {
         { "new button", { 30, 179, 70, 24 }, 0xFF8B0000, 0xFFF0F8FF, "Exit" },

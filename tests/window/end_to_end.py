@@ -109,8 +109,8 @@ def input_row_point(c, column):
     return (116 * c + 138 + 18 * column + 9, STRIP_TOP + 102 + 7)
 
 
-# The network control panel inside the Setup dialog (900 x 220).
-OPTIONS_SIZE = (900, 220)
+# The network control panel inside the Setup dialog (900 x 390: the browser remote below its first 220).
+OPTIONS_SIZE = (900, 390)
 EXIT_BUTTON, RESCAN_BUTTON_EDGE = (65, 191), (200, 191)
 
 
