@@ -48,6 +48,10 @@ namespace StoreFile
     // FieldText::longestBytes bytes of it. The listener may be null.
     LoadResult loadBytes (RackModel& model, std::string_view bytes, FieldListener* listener);
 
+    // The MAC texts of a store's racks, in section order (as loadBytes reads them; the empty sections
+    // left out). None for bytes that are no store.
+    juce::StringArray racksOf (std::string_view bytes);
+
     // Reads the file's bytes (an unreadable file reads as none) and applies them as loadBytes does.
     LoadResult load (RackModel& model, const juce::File& file, FieldListener* listener);
 

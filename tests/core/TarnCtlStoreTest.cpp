@@ -116,7 +116,20 @@ TEST_F (TarnCtlStoreTest, AStoreWrittenByTheApplicationLoadsThroughTheTool)
     ASSERT_TRUE (StoreFile::write (model, store.getFile()));
 
     juce::String output;
-    ASSERT_EQ (tarnCtl ({ "store", "load", store.getFile().getFullPathName(), rackA }, output), 0) << output;
+    // Without --yes and without a terminal to ask on, nothing is loaded.
+    EXPECT_EQ (tarnCtl ({ "store", "load", store.getFile().getFullPathName(), rackA }, output), 2) << output;
+    EXPECT_TRUE (output.contains ("--yes")) << output;
+    EXPECT_TRUE (settingsCommandsTo (rackA).isEmpty());
+
+    // The diff shows what the load will do, and sends nothing.
+    ASSERT_EQ (tarnCtl ({ "store", "diff", store.getFile().getFullPathName(), rackA, "--json" }, output = {}), 0) << output;
+    const auto diff = juce::JSON::parse (output.substring (output.indexOf ("{")));
+    EXPECT_TRUE ((bool) diff["phantomOn"]) << output;
+    EXPECT_EQ (diff["racks"][0]["mac"].toString(), macA) << output;
+    EXPECT_EQ (diff["racks"][0]["texts"][0]["new"].toString(), "Lead Vocal") << output;
+    EXPECT_TRUE (settingsCommandsTo (rackA).isEmpty());
+
+    ASSERT_EQ (tarnCtl ({ "store", "load", store.getFile().getFullPathName(), rackA, "--yes" }, output = {}), 0) << output;
 
     EXPECT_TRUE (settingsCommandsTo (rackA).contains ("63000000" "00000000000100" "1e003c" "000000000000"));
 
@@ -129,7 +142,7 @@ TEST_F (TarnCtlStoreTest, AStoreWrittenByTheApplicationLoadsThroughTheTool)
     // A file that is not a store is refused before anything is sent.
     const auto sentBefore = settingsCommandsTo (rackA).size();
     store.getFile().replaceWithText ("not a store\r\n");
-    EXPECT_EQ (tarnCtl ({ "store", "load", store.getFile().getFullPathName(), rackA }, output = {}), 2) << output;
+    EXPECT_EQ (tarnCtl ({ "store", "load", store.getFile().getFullPathName(), rackA, "--yes" }, output = {}), 2) << output;
     EXPECT_EQ (settingsCommandsTo (rackA).size(), sentBefore);
 }
 
