@@ -23,6 +23,7 @@ namespace
     {
         auto user = to.user();
         user.selectRack (0);   // the values' guard acts only while a rack is selected
+        user.phantomLocks() = from.phantomLocks();
 
         for (int s = 0; s < rackSlotCount; ++s)
         {

@@ -189,7 +189,7 @@ namespace StoreFile
                 const auto sum = 10u * (std::uint32_t) characters[3 * p] + (std::uint32_t) characters[3 * p + 1] - 16u;
                 const int v = static_cast<std::int8_t> (sum & 0xffu);
 
-                if (v >= 0 && v <= valueLimit (p))
+                if (v >= 0 && v <= valueLimit (p) && ! ControlRules::isLockedPhantom (model, target, p, v))
                     model.user().setValue (p, v, target);
             }
         }

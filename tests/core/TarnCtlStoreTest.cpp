@@ -146,4 +146,34 @@ TEST_F (TarnCtlStoreTest, AStoreWrittenByTheApplicationLoadsThroughTheTool)
     EXPECT_EQ (settingsCommandsTo (rackA).size(), sentBefore);
 }
 
+// A phantom lock set through the tool refuses the tool's own set and a store load, and the rack never
+// gets a command with that channel's phantom power on. The lock is kept in its file beside the label
+// files.
+TEST_F (TarnCtlStoreTest, APhantomLockRefusesASetAndAStoreLoad)
+{
+    juce::String output;
+    ASSERT_EQ (tarnCtl ({ "set", rackA, "ch1.input=mic", "ch1.phantomlock=1" }, output), 0) << output;
+    EXPECT_EQ (tarnCtl ({ "set", rackA, "ch1.phantom=1" }, output = {}), 2) << output;
+    EXPECT_TRUE (output.contains ("phantom is locked off on this channel")) << output;
+
+    const auto lockFile = home.getFile().getChildFile (".config/Tarn/Tarn2260ZARapp/Tarn2260ZARapp.phantomlocks");
+    EXPECT_TRUE (lockFile.loadFileAsString().contains (macA + "=1")) << lockFile.getFullPathName();
+
+    RackModel model;
+    holdRacks (model, macA, "");
+    model.user().setValue (Param::phantom + 0, 1, 0);
+    model.user().setValue (Param::phantom + 1, 1, 0);
+    ASSERT_TRUE (StoreFile::write (model, store.getFile()));
+    ASSERT_EQ (tarnCtl ({ "store", "load", store.getFile().getFullPathName(), rackA, "--yes" }, output = {}), 0) << output;
+
+    // Byte 1 of a channel's SettingsCommand is its channel, byte 9 its phantom power.
+    bool channelTwoOn = false;
+    for (const auto& command : settingsCommandsTo (rackA))
+    {
+        EXPECT_FALSE (command.substring (2, 4) == "00" && command.substring (18, 20) == "01") << command;
+        channelTwoOn = channelTwoOn || (command.substring (2, 4) == "01" && command.substring (18, 20) == "01");
+    }
+    EXPECT_TRUE (channelTwoOn);
+}
+
 #endif
