@@ -56,8 +56,8 @@ namespace
         if (rack.slot < 0)
             return "Rack " + rack.mac + ": not connected, nothing is sent to it";
 
-        const auto title = "Rack " + juce::String (rack.slot + 1) + " " + model.rack (rack.slot).deviceName.quoted()
-                           + " (" + rack.mac + ")";
+        // Named as the racks list names them: the slot number is not the rack button's.
+        const auto title = "Rack " + model.rack (rack.slot).deviceName.quoted() + " (" + rack.mac + ")";
         return rack.connected ? title : title + ": not connected, nothing is sent to it now";
     }
 }
@@ -214,7 +214,6 @@ juce::String StoreDiff::json (const RackModel& model) const
     {
         auto* entry = new juce::DynamicObject();
         entry->setProperty ("mac", rack.mac);
-        entry->setProperty ("rack", rack.slot >= 0 ? juce::var (rack.slot + 1) : juce::var());
         entry->setProperty ("device", rack.slot >= 0 ? juce::var (model.rack (rack.slot).deviceName) : juce::var());
         entry->setProperty ("connected", rack.connected);
 

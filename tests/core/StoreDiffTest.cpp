@@ -123,7 +123,7 @@ TEST_F (StoreDiffTest, TextAndJsonSayTheSame)
     const auto diff = StoreDiff::of (model, handWrittenStore());
     const auto text = diff.text (model);
 
-    EXPECT_TRUE (text.contains ("Rack 1 \"Stage Left\" (" + connectedMac + ")\n")) << text;
+    EXPECT_TRUE (text.contains ("Rack \"Stage Left\" (" + connectedMac + ")\n")) << text;
     EXPECT_TRUE (text.contains ("  ch1 mic gain: 20 dB -> 45 dB\n")) << text;
     EXPECT_TRUE (text.contains ("  ch2 phantom: off -> on   ! PHANTOM ON (48 V)\n")) << text;
     EXPECT_TRUE (text.contains ("  ch3 name: \"Channel 3\" -> \"Kick In\"\n")) << text;
@@ -134,14 +134,14 @@ TEST_F (StoreDiffTest, TextAndJsonSayTheSame)
     EXPECT_TRUE ((bool) json["phantomOn"]);
     EXPECT_TRUE ((bool) json["notConnected"]);
     const auto& first = json["racks"][0];
-    EXPECT_EQ ((int) first["rack"], 1);
+    EXPECT_EQ (first["device"].toString(), "Stage Left");
     EXPECT_TRUE ((bool) first["connected"]);
     EXPECT_EQ (first["values"][1]["control"].toString(), "phantom");
     EXPECT_EQ (first["values"][1]["old"].toString(), "off");
     EXPECT_EQ (first["values"][1]["new"].toString(), "on");
     EXPECT_TRUE ((bool) first["values"][1]["phantomOn"]);
     EXPECT_EQ (first["texts"][0]["new"].toString(), "Kick In");
-    EXPECT_TRUE (json["racks"][1]["rack"].isVoid());
+    EXPECT_TRUE (json["racks"][1]["device"].isVoid());
 }
 
 TEST_F (StoreDiffTest, BytesThatAreNoStoreGiveNoRacks)
