@@ -59,6 +59,7 @@ namespace ControlTable
             { "phase", true, Kind::channelSwitch, Param::phase, true },
             { "front", true, Kind::channelSwitch, Param::front, true },
             { "filter", true, Kind::channelSwitch, Param::filter, true },
+            { "phantomlock", true, Kind::phantomLock, -1, true },
             { "name", true, Kind::label, -1, true },
             { "notes", true, Kind::notes, -1, true },
             { "signal", true, Kind::signal, -1, false },

@@ -16,6 +16,7 @@ namespace ControlTable
         gain,           // int or float dB of the current input
         input,          // "mic", "line", "di" or int 0..2
         channelSwitch,  // int 0/1 by the interlock rules
+        phantomLock,    // int 0/1: the channel refuses phantom power (kept by the rack's MAC address)
         label,          // string, the channel's label
         notes,          // string, the channel's notes
         signal,         // read-only lamp 0..2

@@ -93,6 +93,12 @@ juce::String RackControls::apply (int slot, int channel, const ControlTable::Con
 
             return "wrong type: int 0 or 1";
 
+        case Kind::phantomLock:
+            if (const auto locked = intIn (value, 0, 1))
+                return ControlRules::setPhantomLock (model, slot, channel, *locked != 0);
+
+            return "wrong type: int 0 or 1";
+
         case Kind::label:
         case Kind::notes:
         {
@@ -169,6 +175,7 @@ juce::var RackControls::get (const ControlTable::Address& address) const
         }
 
         case Kind::channelSwitch: return (int) record.values[control.parameter + channel];
+        case Kind::phantomLock:   return ControlRules::isPhantomLocked (model, slot, channel) ? 1 : 0;
         case Kind::label:         return record.channelLabel[channel];
         case Kind::notes:         return record.channelNotes[channel];
         case Kind::signal:        return model.signalLed (slot, channel);

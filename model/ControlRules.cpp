@@ -16,6 +16,8 @@ namespace ControlRules
 
         constexpr int routingOfStep[headphoneSteps] = { 0, 1, 2, 3, 4, 8, 12, 16, 32, 48, 64, 128, 192, 256, 1024 };
 
+        const char* const phantomLockedText = "phantom is locked off on this channel (no phantom)";
+
         bool isOfKind (int parameter, int kindBase)
         {
             return parameter >= kindBase && parameter < kindBase + channelCount;
@@ -62,8 +64,39 @@ namespace ControlRules
         return std::nullopt;
     }
 
+    bool isPhantomLocked (const RackModel& model, int rack, int channel)
+    {
+        return model.phantomLocks().isLocked (model.rack (rack).macAddress, channel);
+    }
+
+    bool isLockedPhantom (const RackModel& model, int rack, int parameter, int value)
+    {
+        return isOfKind (parameter, Param::phantom) && value != 0
+            && isPhantomLocked (model, rack, RackModel::channelOf (parameter));
+    }
+
+    juce::String setPhantomLock (RackModel& model, int rack, int channel, bool locked)
+    {
+        const auto mac = model.rack (rack).macAddress;
+
+        if (mac.isEmpty())
+            return "the rack has no MAC address to keep the lock by";
+
+        model.user().phantomLocks().setLocked (mac, channel, locked);
+
+        if (locked && model.rack (rack).values[Param::phantom + channel] != 0)
+            model.user().setValue (Param::phantom + channel, 0, rack);
+
+        // The strip draws the lock: the panels refresh as after any change they show.
+        model.user().requestPanelRefresh();
+        return {};
+    }
+
     juce::String refusal (const RackModel& model, int rack, int parameter, int value)
     {
+        if (isLockedPhantom (model, rack, parameter, value))
+            return phantomLockedText;
+
         const auto required = requiredSwitchValue (parameter, inputOf (model, rack, RackModel::channelOf (parameter)));
 
         if (! required || *required == value)
@@ -86,14 +119,18 @@ namespace ControlRules
         return reason;
     }
 
-    void toggleSwitch (RackModel& model, int rack, int parameter)
+    juce::String toggleSwitch (RackModel& model, int rack, int parameter)
     {
         const auto channel = RackModel::channelOf (parameter);
 
         if (const auto required = requiredSwitchValue (parameter, inputOf (model, rack, channel)))
             model.user().setValue (parameter, *required, rack);
+        else if (isLockedPhantom (model, rack, parameter, model.rack (rack).values[parameter] == 0 ? 1 : 0))
+            return phantomLockedText;
         else
             model.user().toggleValue (parameter, rack);
+
+        return {};
     }
 
     void setInput (RackModel& model, int rack, int channel, int input)

@@ -42,17 +42,28 @@ namespace ControlRules
     // input, or nothing when the rules leave it free.
     std::optional<int> requiredSwitchValue (int parameter, int input);
 
-    // Why a switch may not take this value with the channel's current input ("phantom needs the mic
-    // input"), or an empty text when it may.
+    // Why a switch may not take this value: phantom on a locked channel, or a value the channel's current
+    // input does not allow ("phantom needs the mic input"); an empty text when it may.
     juce::String refusal (const RackModel&, int rack, int parameter, int value);
+
+    // Whether a channel of a rack is locked against phantom power (by the rack's MAC address).
+    bool isPhantomLocked (const RackModel&, int rack, int channel);
+
+    // Whether a write of this value is phantom power turning on for a locked channel: refused from every
+    // source, a store load included, and nothing goes to the rack.
+    bool isLockedPhantom (const RackModel&, int rack, int parameter, int value);
+
+    // Locks a channel against phantom power, or frees it; a lock turns the channel's phantom power off
+    // at once. Returns the refusal for a rack without a MAC address, which has nothing to keep it by.
+    juce::String setPhantomLock (RackModel&, int rack, int channel, bool locked);
 
     // Sets a channel switch (phantom, pad, low Z, phase, front, filter) when the rules allow it;
     // returns the refusal otherwise and changes nothing.
     juce::String setSwitch (RackModel&, int rack, int parameter, int value);
 
     // The panel's click on a channel switch: toggles it, or, where the rules fix its value, sets that
-    // value (and sends it again).
-    void toggleSwitch (RackModel&, int rack, int parameter);
+    // value (and sends it again). Returns the refusal of phantom on a locked channel, changing nothing.
+    juce::String toggleSwitch (RackModel&, int rack, int parameter);
 
     // Chooses a channel's input, or steps it mic -> line -> DI -> mic, and applies the interlock.
     void setInput (RackModel&, int rack, int channel, int input);

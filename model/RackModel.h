@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ModelValue.h"
+#include "model/PhantomLocks.h"
 #include "model/SharedText.h"
 
 #include <juce_core/juce_core.h>
@@ -160,6 +161,9 @@ public:
     // Reading. Values and flags from any thread; texts on the message thread only.
     const RackRecord& rack (int r) const { return racks[r]; }
 
+    // The channels that refuse phantom power, by rack MAC address (message thread only; see ControlRules).
+    const PhantomLocks& phantomLocks() const { return phantomLockTable; }
+
     // values[selectedRack][parameter] for 0..94, else 0.
     int valueOf (int parameter) const;
 
@@ -233,6 +237,7 @@ private:
     // Message thread only.
     juce::String rememberedMacs[rackSlotCount];
     bool holdConsumedOf[channelCount] {};
+    PhantomLocks phantomLockTable;
     bool panelRefresh = true;
 };
 
@@ -290,6 +295,9 @@ public:
 
     // Texts (names, labels, notes): message thread only; the values in it stay read-only.
     RackRecord& texts (int rack) { return model.racks[rack]; }
+
+    // The phantom locks, as a file holds them or a tool sets them (ControlRules::setPhantomLock).
+    PhantomLocks& phantomLocks() { return model.phantomLockTable; }
 
     // A channel's label or notes as the user or a tool sets them; the panels hear of it. Message thread.
     void setChannelLabel (int rack, int channel, const juce::String& text);

@@ -1,5 +1,6 @@
 #include "session/RackSession.h"
 
+#include "setup/PhantomLockFile.h"
 #include "setup/Settings.h"
 
 #include <cmath>
@@ -7,8 +8,12 @@
 RackSession::RackSession (Places places)
     : usesSettingsFile (places.usesSettingsFile),
       pushesRackWideSettings (places.pushesRackWideSettings),
-      labelFiles (places.dataFolder)
+      labelFiles (places.dataFolder),
+      phantomLockFile (PhantomLockFile::in (places.dataFolder))
 {
+    rackModel.user().phantomLocks() = PhantomLockFile::read (phantomLockFile);
+    phantomLocksWritten = rackModel.phantomLocks().changeCount();
+
     if (usesSettingsFile)
     {
         Settings::setUp (settingsFile, places.dataFolder, places.earlierDataFolder);
@@ -227,6 +232,11 @@ void RackSession::labelFilesTick()
     }
 
     firstLabelFilesTick = false;
+
+    // The phantom locks are written after a change, and again at every pass until that succeeds.
+    if (const auto changes = rackModel.phantomLocks().changeCount(); changes != phantomLocksWritten
+                                                                      && PhantomLockFile::write (rackModel.phantomLocks(), phantomLockFile))
+        phantomLocksWritten = changes;
 }
 
 //==============================================================================

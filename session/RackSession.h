@@ -200,6 +200,11 @@ private:
     std::array<juce::StringArray, rackSlotCount> textsWritten;
     bool firstLabelFilesTick = true;
 
+    // The phantom locks' file (beside the label files), read at the start and written on the label
+    // files' pass after a change; the change count of the locks last written.
+    const juce::File phantomLockFile;
+    std::uint32_t phantomLocksWritten = 0;
+
     juce::ListenerList<Listener> listeners;
 
     // Set by any thread that announces a change before it wakes the message thread, which clears it.

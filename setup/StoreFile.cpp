@@ -113,6 +113,21 @@ namespace StoreFile
             return true;
         }
 
+        // The MAC text of the section whose key is at macKeyAt; empty for a slot that was empty: a MAC
+        // line that ends right after its key (CR LF), or a key with nothing after it (the store's end),
+        // whose empty MAC text must not match an empty slot.
+        juce::String macAfterKey (std::string_view text, size_t macKeyAt)
+        {
+            const char* afterMacKey = text.data() + macKeyAt + StoreKeys::macKeyLength;
+            juce::juce_wchar firstTwo[2];
+            readCharacters (afterMacKey, firstTwo, 2);
+
+            if (firstTwo[1] == '\n')
+                return {};
+
+            return juce::String (juce::CharPointer_UTF8 (afterMacKey), (size_t) 17);
+        }
+
         // The slot that holds the rack with this MAC text (exact match), or -1.
         int slotWithMac (const RackModel& model, const juce::String& mac)
         {
@@ -174,7 +189,7 @@ namespace StoreFile
                 const auto sum = 10u * (std::uint32_t) characters[3 * p] + (std::uint32_t) characters[3 * p + 1] - 16u;
                 const int v = static_cast<std::int8_t> (sum & 0xffu);
 
-                if (v >= 0 && v <= valueLimit (p))
+                if (v >= 0 && v <= valueLimit (p) && ! ControlRules::isLockedPhantom (model, target, p, v))
                     model.user().setValue (p, v, target);
             }
         }
@@ -204,20 +219,14 @@ namespace StoreFile
 
         for (int k = 0; k < rackSlotCount; ++k)
         {
-            const auto macAt = keys.macKey (k);
+            const auto macKeyAt = keys.macKey (k);
 
-            if (macAt == StoreKeys::none)
+            if (macKeyAt == StoreKeys::none)
                 return LoadResult::notLoaded;
 
-            // A MAC line that ends right after its key (CR LF) belongs to a slot that was empty; so does
-            // a key with nothing after it (the store's end), whose empty MAC text must not match an
-            // empty slot.
-            const char* afterMacKey = text.data() + macAt + StoreKeys::macKeyLength;
-            juce::juce_wchar firstTwo[2];
-            readCharacters (afterMacKey, firstTwo, 2);
-            const juce::String mac (juce::CharPointer_UTF8 (afterMacKey), (size_t) 17);
+            const auto mac = macAfterKey (text, macKeyAt);
 
-            if (firstTwo[1] == '\n' || mac.isEmpty())
+            if (mac.isEmpty())
                 continue;
 
             const int matched = slotWithMac (model, mac);
@@ -235,6 +244,24 @@ namespace StoreFile
         }
 
         return LoadResult::loaded;
+    }
+
+    juce::StringArray racksOf (std::string_view bytes)
+    {
+        const auto standard = OutsideText::lenient (bytes);
+        const auto text = OutsideText::bytesOf (standard);
+        juce::StringArray macs;
+
+        if (text.find (header) == std::string_view::npos)
+            return macs;
+
+        const StoreKeys keys (text);
+
+        for (int k = 0; k < rackSlotCount && keys.macKey (k) != StoreKeys::none; ++k)
+            if (const auto mac = macAfterKey (text, keys.macKey (k)); mac.isNotEmpty())
+                macs.add (mac);
+
+        return macs;
     }
 
     LoadResult load (RackModel& model, const juce::File& file, FieldListener* listener)

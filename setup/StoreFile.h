@@ -43,10 +43,14 @@ namespace StoreFile
 
     // Applies a store's bytes to the model: sections are matched to slots by MAC address; labels and
     // notes go only to a matched slot, values go through setValue (so nothing is applied to values
-    // while no rack is selected). The bytes are read as UTF-8, with U+FFFD for what is not; a label or
+    // while no rack is selected); phantom power on a channel locked against it is left off. The bytes are read as UTF-8, with U+FFFD for what is not; a label or
     // notes record ends at its end marker, a line end or the next key, and keeps at most
     // FieldText::longestBytes bytes of it. The listener may be null.
     LoadResult loadBytes (RackModel& model, std::string_view bytes, FieldListener* listener);
+
+    // The MAC texts of a store's racks, in section order (as loadBytes reads them; the empty sections
+    // left out). None for bytes that are no store.
+    juce::StringArray racksOf (std::string_view bytes);
 
     // Reads the file's bytes (an unreadable file reads as none) and applies them as loadBytes does.
     LoadResult load (RackModel& model, const juce::File& file, FieldListener* listener);

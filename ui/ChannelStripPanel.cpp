@@ -2,6 +2,7 @@
 
 #include "model/ControlRules.h"
 #include "model/ParameterTable.h"
+#include "ui/DialogPresenter.h"
 #include "ui/widgets/Accessibility.h"
 
 namespace
@@ -177,8 +178,50 @@ void ChannelStripPanel::buttonClicked (juce::Button* clicked)
 
     if (isParameterOfKind (parameter, Param::phase))
         ControlRules::stepInput (*model, r, c);
-    else
-        ControlRules::toggleSwitch (*model, r, parameter);
+    else if (const auto reason = ControlRules::toggleSwitch (*model, r, parameter); reason.isNotEmpty())
+        showRefusal (reason);
+}
+
+void ChannelStripPanel::showRefusal (const juce::String& reason)
+{
+    DialogPresenter::current().showMessageBox ("Not Switched", reason.substring (0, 1).toUpperCase() + reason.substring (1) + ".");
+}
+
+juce::PopupMenu ChannelStripPanel::channelMenu (int channel) const
+{
+    juce::PopupMenu menu;
+    const int r = model->selectedRack();
+    menu.addSectionHeader ("Channel " + juce::String (channel + 1));
+    menu.addItem (phantomLockItem, "No phantom (ribbon, transformer, line source)",
+                  model->rack (r).macAddress.isNotEmpty(), ControlRules::isPhantomLocked (*model, r, channel));
+    return menu;
+}
+
+void ChannelStripPanel::setPhantomLock (int channel, bool locked)
+{
+    if (! model->rackSelected())
+        return;
+
+    if (const auto reason = ControlRules::setPhantomLock (*model, model->selectedRack(), channel, locked); reason.isNotEmpty())
+        showRefusal (reason);
+}
+
+void ChannelStripPanel::paintOverChildren (juce::Graphics& g)
+{
+    // A locked channel's phantom button is crossed out in red, with "NO 48V" under it.
+    for (int c = 0; c < channelCount; ++c)
+    {
+        if ((locksShown & (1u << c)) == 0)
+            continue;
+
+        const auto button = buttons[c * buttonsPerChannel]->getBounds().toFloat();
+        g.setColour (juce::Colour (0xFFFF3030));
+        g.drawEllipse (button.reduced (1.0f), 2.0f);
+        g.drawLine ({ button.getBottomLeft() + juce::Point<float> (4.0f, -4.0f), button.getTopRight() + juce::Point<float> (-4.0f, 4.0f) }, 2.0f);
+        g.setFont (juce::Font (10.0f, juce::Font::bold));
+        g.drawText ("NO 48V", button.withY (button.getBottom() - 1.0f).withHeight (11.0f).expanded (8.0f, 0.0f),
+                    juce::Justification::centred, false);
+    }
 }
 
 void ChannelStripPanel::buttonStateChanged (juce::Button* changed)
@@ -215,6 +258,18 @@ void ChannelStripPanel::timerCallback (int timerId)
 
 void ChannelStripPanel::mouseDown (const juce::MouseEvent& e)
 {
+    if (e.eventComponent == this && e.mods.isPopupMenu() && model->rackSelected())
+    {
+        const auto channel = juce::jlimit (0, channelCount - 1, e.x / stripPitch);
+        channelMenu (channel).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (buttons[channel * buttonsPerChannel]),
+                                             [safe = juce::Component::SafePointer<ChannelStripPanel> (this), channel] (int item)
+                                             {
+                                                 if (safe != nullptr && item == phantomLockItem)
+                                                     safe->setPhantomLock (channel, ! ControlRules::isPhantomLocked (*safe->model, safe->model->selectedRack(), channel));
+                                             });
+        return;
+    }
+
     const auto c = inputIndicators.indexOf (dynamic_cast<LedMeter*> (e.eventComponent));
 
     if (c < 0 || ! model->rackSelected())
@@ -315,6 +370,11 @@ void ChannelStripPanel::refresh()
         const auto front = values[Param::front + c] != 0;
         connectorPictures[c]->setLevel (front ? (int) values[Param::inputSelect + c] : 3, fullRefresh);
     }
+
+    const auto locks = model->phantomLocks().channelsOf (model->rack (r).macAddress);
+
+    if (std::exchange (locksShown, locks) != locks)
+        repaint();
 
     fullRefresh = false;
 }

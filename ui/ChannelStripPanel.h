@@ -46,6 +46,15 @@ public:
     void buttonStateChanged (juce::Button*) override;
     void timerCallback (int timerId) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void paintOverChildren (juce::Graphics&) override;
+
+    // The context menu of a channel's strip (a right-click on the strip's background): its one item
+    // marks the channel "no phantom", ticked while it is.
+    static constexpr int phantomLockItem = 1;
+    juce::PopupMenu channelMenu (int channel) const;
+
+    // What the menu's item does: locks or frees the selected rack's channel against phantom power.
+    void setPhantomLock (int channel, bool locked);
 
     // The widgets, for those that look at the panel from outside (tests, the render tool).
     Knob& getKnob (int k) { return *knobs[k]; }
@@ -66,6 +75,7 @@ private:
     void refreshTitles (int rack);
 
     bool refreshInputRow (int channel, int rack);
+    void showRefusal (const juce::String& reason);
     void refreshKnob (Knob&, int channel, bool channelChanged, int rack);
     void selectInput (int channel, int input);
 
@@ -82,6 +92,7 @@ private:
     juce::OwnedArray<GlyphDisplay> readouts;
     juce::OwnedArray<ButtonLit> buttons;
     juce::String titlePrefix;    // the rack name the knobs' titles carry
+    PhantomLocks::Channels locksShown = 0;   // the selected rack's locked channels as drawn
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelStripPanel)
 };

@@ -3,6 +3,7 @@
 #include "model/ControlRules.h"
 #include "setup/Settings.h"
 #include "ui/DialogPresenter.h"
+#include "ui/StorePreviewDialog.h"
 #include "ui/WindowScaling.h"
 #include "ui/widgets/TextField.h"
 
@@ -402,13 +403,44 @@ void SetupPanel::loadStore()
     if (file == juce::File())
         return;
 
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    const std::string_view storeBytes (static_cast<const char*> (bytes.getData()), bytes.getSize());
+
+    // A file that is no store changes nothing; a store is loaded only once its preview is accepted.
+    const auto diff = StoreDiff::of (model, storeBytes);
+
+    if (! diff.isStore)
+    {
+        showStoreFailure (StoreLabelText::notLoaded);
+        return;
+    }
+
+    if (! previewAccepted (diff))
+        return;
+
     storeFile = file;
     storeLoaded = true;
     storeName = StoreFile::nameOf (file);
     storeLabel.setText (StoreLabelText::stored (storeName), juce::dontSendNotification);
+    StoreFile::loadBytes (model, storeBytes, this);
+}
 
-    if (StoreFile::load (model, file, this) == StoreFile::LoadResult::notLoaded)
-        showStoreFailure (StoreLabelText::notLoaded);
+bool SetupPanel::previewAccepted (const StoreDiff& diff)
+{
+    StorePreviewDialog preview (diff, model);
+
+    juce::DialogWindow::LaunchOptions dialog;
+    dialog.content.setNonOwned (&preview);
+    dialog.dialogTitle = "Load Store: what changes";
+    dialog.dialogBackgroundColour = juce::Colour (0xFF708090);
+    dialog.componentToCentreAround = this;
+    dialog.escapeKeyTriggersCloseButton = true;
+    dialog.useNativeTitleBar = false;
+    dialog.resizable = false;
+
+    // The window is gone when this returns; the preview goes after it.
+    return DialogPresenter::current().runDialog (dialog) == 1;
 }
 
 void SetupPanel::showStoreFailure (const char* text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/RackSession.h"
+#include "setup/StoreDiff.h"
 #include "setup/StoreFile.h"
 #include "ui/NetworkPanel.h"
 #include "ui/widgets/RackButton.h"
@@ -39,6 +40,8 @@ public:
     // The keyboard shortcuts' actions: Save and Load through the file chooser, and a rack button.
     void saveStore();
     void loadStore();
+    // Shows what a store load changes; true when the user chose Load.
+    bool previewAccepted (const StoreDiff&);
     void selectRackOfButton (int button);
 
     // The controls along the top (rack buttons, Save, Load, Setup, Lock) and along the bottom (each

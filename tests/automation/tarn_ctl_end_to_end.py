@@ -110,7 +110,7 @@ def run(program, emulator_program, home, native):
         expect(tarn_ctl(program, home, "store", "save", store, "--sweep", SWEEP, RACKS[0][0]), 0, "store save")
         if not os.path.isfile(os.path.join(home, store)):
             raise h.Failure(f"store save: no {store} among {os.listdir(home)}")
-        expect(tarn_ctl(program, home, "store", "load", store, "--sweep", SWEEP, RACKS[0][0]), 0, "store load")
+        expect(tarn_ctl(program, home, "store", "load", store, "--yes", "--sweep", SWEEP, RACKS[0][0]), 0, "store load")
 
         print("serve stops in order on Ctrl+C and keeps a label set just before (Wine turns SIGINT into the"
               " console's Ctrl+C event)")

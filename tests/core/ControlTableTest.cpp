@@ -48,7 +48,7 @@ TEST (ControlTable, OscAddressesAndKeysShareOneTable)
 TEST (ControlTable, EveryAddressOfARackReadsBackAsItself)
 {
     const auto all = ControlTable::addressesOfRack (4);
-    EXPECT_EQ (all.size(), ControlTable::controls().size() + 7 * 11);
+    EXPECT_EQ (all.size(), ControlTable::controls().size() + 7 * 12);
 
     for (const auto& address : all)
     {

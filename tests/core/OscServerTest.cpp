@@ -421,3 +421,17 @@ TEST_F (HostileSenderTest, AReplyToAClosedPortLeavesTheServiceReading)
     send (juce::OSCMessage ("/tarn/rack/1/connected"));
     EXPECT_TRUE (receiveUntil ("/tarn/rack/1/connected", juce::OSCArgument (1)));
 }
+
+TEST_F (OscServerTest, ALockedChannelRefusesPhantomAndTheLockReadsBack)
+{
+    model.user().texts (slot).macAddress = "02:5a:00:00:00:31";
+    send (juce::OSCMessage ("/tarn/rack/1/ch/2/phantomlock", 1));
+    send (juce::OSCMessage ("/tarn/rack/1/ch/2/phantom", 1));
+
+    EXPECT_TRUE (receiveUntil ("/tarn/error", juce::OSCArgument ("/tarn/rack/1/ch/2/phantom: phantom is locked off on this channel (no phantom)")));
+    EXPECT_EQ (model.rack (slot).values[Param::phantom + 1], 0);
+    EXPECT_EQ (model.changeFlag (slot, 1), noChange);
+
+    send (juce::OSCMessage ("/tarn/rack/1/ch/2/phantomlock"));
+    EXPECT_TRUE (receiveUntil ("/tarn/rack/1/ch/2/phantomlock", juce::OSCArgument (1)));
+}

@@ -116,7 +116,20 @@ TEST_F (TarnCtlStoreTest, AStoreWrittenByTheApplicationLoadsThroughTheTool)
     ASSERT_TRUE (StoreFile::write (model, store.getFile()));
 
     juce::String output;
-    ASSERT_EQ (tarnCtl ({ "store", "load", store.getFile().getFullPathName(), rackA }, output), 0) << output;
+    // Without --yes and without a terminal to ask on, nothing is loaded.
+    EXPECT_EQ (tarnCtl ({ "store", "load", store.getFile().getFullPathName(), rackA }, output), 2) << output;
+    EXPECT_TRUE (output.contains ("--yes")) << output;
+    EXPECT_TRUE (settingsCommandsTo (rackA).isEmpty());
+
+    // The diff shows what the load will do, and sends nothing.
+    ASSERT_EQ (tarnCtl ({ "store", "diff", store.getFile().getFullPathName(), rackA, "--json" }, output = {}), 0) << output;
+    const auto diff = juce::JSON::parse (output.substring (output.indexOf ("{")));
+    EXPECT_TRUE ((bool) diff["phantomOn"]) << output;
+    EXPECT_EQ (diff["racks"][0]["mac"].toString(), macA) << output;
+    EXPECT_EQ (diff["racks"][0]["texts"][0]["new"].toString(), "Lead Vocal") << output;
+    EXPECT_TRUE (settingsCommandsTo (rackA).isEmpty());
+
+    ASSERT_EQ (tarnCtl ({ "store", "load", store.getFile().getFullPathName(), rackA, "--yes" }, output = {}), 0) << output;
 
     EXPECT_TRUE (settingsCommandsTo (rackA).contains ("63000000" "00000000000100" "1e003c" "000000000000"));
 
@@ -129,8 +142,38 @@ TEST_F (TarnCtlStoreTest, AStoreWrittenByTheApplicationLoadsThroughTheTool)
     // A file that is not a store is refused before anything is sent.
     const auto sentBefore = settingsCommandsTo (rackA).size();
     store.getFile().replaceWithText ("not a store\r\n");
-    EXPECT_EQ (tarnCtl ({ "store", "load", store.getFile().getFullPathName(), rackA }, output = {}), 2) << output;
+    EXPECT_EQ (tarnCtl ({ "store", "load", store.getFile().getFullPathName(), rackA, "--yes" }, output = {}), 2) << output;
     EXPECT_EQ (settingsCommandsTo (rackA).size(), sentBefore);
+}
+
+// A phantom lock set through the tool refuses the tool's own set and a store load, and the rack never
+// gets a command with that channel's phantom power on. The lock is kept in its file beside the label
+// files.
+TEST_F (TarnCtlStoreTest, APhantomLockRefusesASetAndAStoreLoad)
+{
+    juce::String output;
+    ASSERT_EQ (tarnCtl ({ "set", rackA, "ch1.input=mic", "ch1.phantomlock=1" }, output), 0) << output;
+    EXPECT_EQ (tarnCtl ({ "set", rackA, "ch1.phantom=1" }, output = {}), 2) << output;
+    EXPECT_TRUE (output.contains ("phantom is locked off on this channel")) << output;
+
+    const auto lockFile = home.getFile().getChildFile (".config/Tarn/Tarn2260ZARapp/Tarn2260ZARapp.phantomlocks");
+    EXPECT_TRUE (lockFile.loadFileAsString().contains (macA + "=1")) << lockFile.getFullPathName();
+
+    RackModel model;
+    holdRacks (model, macA, "");
+    model.user().setValue (Param::phantom + 0, 1, 0);
+    model.user().setValue (Param::phantom + 1, 1, 0);
+    ASSERT_TRUE (StoreFile::write (model, store.getFile()));
+    ASSERT_EQ (tarnCtl ({ "store", "load", store.getFile().getFullPathName(), rackA, "--yes" }, output = {}), 0) << output;
+
+    // Byte 1 of a channel's SettingsCommand is its channel, byte 9 its phantom power.
+    bool channelTwoOn = false;
+    for (const auto& command : settingsCommandsTo (rackA))
+    {
+        EXPECT_FALSE (command.substring (2, 4) == "00" && command.substring (18, 20) == "01") << command;
+        channelTwoOn = channelTwoOn || (command.substring (2, 4) == "01" && command.substring (18, 20) == "01");
+    }
+    EXPECT_TRUE (channelTwoOn);
 }
 
 #endif

@@ -1,6 +1,6 @@
 #pragma once
 
-// POSIX half of ChildProgram.h: posix_spawn with a pipe; stopped with SIGTERM, then SIGKILL.
+// POSIX half of ChildProgram.h: posix_spawn with a pipe (stdin from /dev/null); stopped with SIGTERM, then SIGKILL.
 
 #include <juce_core/juce_core.h>
 
@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -52,6 +53,8 @@ namespace testsupport
 
             posix_spawn_file_actions_t actions;
             posix_spawn_file_actions_init (&actions);
+            // No child reads a terminal: a program that would ask a question sees none to ask on.
+            posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
             posix_spawn_file_actions_adddup2 (&actions, fds[1], 1);
             posix_spawn_file_actions_adddup2 (&actions, fds[1], 2);
             posix_spawn_file_actions_addclose (&actions, fds[0]);

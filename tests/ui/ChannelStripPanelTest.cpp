@@ -1,4 +1,5 @@
 #include "support/PanelFixture.h"
+#include "support/RecordingPresenter.h"
 #include "support/UiEvents.h"
 #include "support/Waits.h"
 #include "ui/ChannelStripPanel.h"
@@ -463,4 +464,41 @@ TEST_F (ChannelStripPanelTest, ANewSelectionRedrawsEverythingFromThatRack)
     EXPECT_DOUBLE_EQ (knob (2, 0).getValue(), 0.5);
     EXPECT_TRUE (button (0, padButton).getToggleState());
     EXPECT_EQ (panel.getInputRow (0).getLevel(), 3);
+}
+
+// A channel marked "no phantom" through its context menu: the menu's item is ticked, the strip draws the
+// lock over the phantom button, and a click on that button is refused with the reason shown and
+// nothing written for the rack.
+TEST_F (ChannelStripPanelTest, ALockedChannelRefusesThePhantomButtonAndShowsWhy)
+{
+    RecordingPresenter presenter;
+    model.user().texts (0).macAddress = "02:5a:00:00:00:41";
+    const auto before = panel.createComponentSnapshot (button (2, phantomButton).getBounds().expanded (8, 12));
+
+    panel.setPhantomLock (2, true);
+    tick();
+
+    juce::PopupMenu::MenuItemIterator items (panel.channelMenu (2));
+    bool ticked = false;
+    while (items.next())
+        ticked = ticked || (items.getItem().itemID == ChannelStripPanel::phantomLockItem && items.getItem().isTicked);
+    EXPECT_TRUE (ticked);
+
+    const auto after = panel.createComponentSnapshot (button (2, phantomButton).getBounds().expanded (8, 12));
+    bool differs = false;
+    for (int y = 0; y < after.getHeight(); ++y)
+        for (int x = 0; x < after.getWidth(); ++x)
+            differs = differs || before.getPixelAt (x, y) != after.getPixelAt (x, y);
+    EXPECT_TRUE (differs);
+
+    button (2, phantomButton).triggerClick();
+    ASSERT_TRUE (runLoopUntil ([&] { return ! presenter.messageBoxes.empty(); }));
+    EXPECT_EQ (presenter.messageBoxes[0].message, "Phantom is locked off on this channel (no phantom).");
+    EXPECT_EQ (value (Param::phantom + 2), 0);
+    EXPECT_FALSE (flagged (2));
+
+    // Freed again, the button switches phantom on.
+    panel.setPhantomLock (2, false);
+    button (2, phantomButton).triggerClick();
+    ASSERT_TRUE (runLoopUntil ([&] { return value (Param::phantom + 2) == 1; }));
 }

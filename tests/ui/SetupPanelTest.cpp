@@ -7,6 +7,7 @@
 #include "support/RecordingPresenter.h"
 #include "support/TestDataFolder.h"
 #include "support/Waits.h"
+#include "ui/StorePreviewDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -532,8 +533,18 @@ TEST_F (SetupPanelTest, LoadAppliesTheStoreAndShowsTheSelectedRacksTexts)
     waitForTheFirstLabelFilesTick();
 
     presenter.chosenFile = store;
+    juce::String previewed;
+    presenter.answerDialog = [&] (juce::Component& content)
+    {
+        previewed = dynamic_cast<StorePreviewDialog&> (content).changes.getText();
+        return 1;   // Load
+    };
     button ("Load").triggerClick();
     ASSERT_TRUE (runLoopUntil ([&] { return presenter.fileRequests.size() == 1; }));
+    ASSERT_EQ (presenter.ran.size(), 1u);
+    EXPECT_EQ (presenter.ran[0].title, "Load Store: what changes");
+    EXPECT_TRUE (previewed.contains ("  ch3 mic gain: 20 dB -> 62 dB\n")) << previewed;
+    EXPECT_TRUE (previewed.contains ("  ch3 name: \"Channel 3\" -> \"Kick In\"\n")) << previewed;
     EXPECT_EQ (presenter.fileRequests[0].title, "Select a store to load");
     EXPECT_EQ (presenter.fileRequests[0].patterns, "*.bin");
     EXPECT_FALSE (presenter.fileRequests[0].forSaving);
@@ -550,6 +561,55 @@ TEST_F (SetupPanelTest, LoadAppliesTheStoreAndShowsTheSelectedRacksTexts)
     // The changed labels reach the rack's label file within about a second.
     const auto labelFile = RackLabelFile (Platform::dataFolder()).fileFor ("00:11:22:33:44:55");
     ASSERT_TRUE (runLoopUntil ([&] { return labelFile.loadFileAsString().contains ("L2=Kick In\r\nN2=Beta 91\r\n"); }));
+}
+
+// The preview highlights phantom power turning on and the store's racks that are not connected; Cancel
+// leaves every value and text as it was.
+TEST_F (SetupPanelTest, ThePreviewWarnsAndCancelLoadsNothing)
+{
+    TemporaryFolder documents;
+    const auto store = documents.folder.getChildFile ("Ribbon.bin");
+    {
+        RackModel saved;
+        saved.user().texts (0).macAddress = "00:11:22:33:44:55";
+        saved.user().texts (1).macAddress = "00:11:22:33:44:99";
+        saved.user().texts (0).channelLabel[4] = "Ribbon";
+        saved.reports (0).applyReported (Param::phantom + 4, 1);
+        ASSERT_TRUE (StoreFile::write (saved, store));
+    }
+
+    model.user().texts (2).macAddress = "00:11:22:33:44:55";
+    model.user().selectRack (2);
+    waitForTheFirstLabelFilesTick();
+
+    presenter.chosenFile = store;
+    std::vector<std::pair<juce::String, juce::Colour>> highlighted;
+    juce::String summary;
+    presenter.answerDialog = [&] (juce::Component& content)
+    {
+        auto& preview = dynamic_cast<StorePreviewDialog&> (content);
+        summary = preview.summary.getText();
+
+        for (const auto& line : preview.lines)
+            if (line.mark == StoreDiff::Mark::phantomOn || line.mark == StoreDiff::Mark::notConnected)
+                highlighted.emplace_back (line.text, StorePreviewDialog::colourOf (line.mark));
+
+        return 0;   // Cancel
+    };
+    button ("Load").triggerClick();
+    ASSERT_TRUE (runLoopUntil ([&] { return presenter.ran.size() == 1; }));
+
+    EXPECT_TRUE (summary.contains ("Phantom power (48 V) turns ON")) << summary;
+    EXPECT_TRUE (summary.contains ("not connected")) << summary;
+    ASSERT_EQ (highlighted.size(), 3u);   // the slot's own rack has no link yet, the phantom line, the absent rack
+    EXPECT_TRUE (highlighted[1].first.contains ("ch5 phantom: off -> on")) << highlighted[1].first;
+    EXPECT_EQ (highlighted[1].second, StorePreviewDialog::colourOf (StoreDiff::Mark::phantomOn));
+    EXPECT_TRUE (highlighted[2].first.contains ("00:11:22:33:44:99")) << highlighted[2].first;
+
+    EXPECT_EQ (model.rack (2).values[Param::phantom + 4], 0);
+    EXPECT_EQ (model.rack (2).channelLabel[4], "Channel 5");
+    EXPECT_EQ (model.changeFlag (2, 4), noChange);
+    EXPECT_NE (storeLabel().getText(), "Last Loaded Store:\nRibbon");
 }
 
 TEST_F (SetupPanelTest, AFailedLoadIsReportedForTwoAndAHalfSeconds)

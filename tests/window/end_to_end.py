@@ -621,6 +621,15 @@ class Session:
         self.type_text(name)
         wait_until(f"the file chooser '{title}' to close", lambda: not self.find_window(f"^{title}$"))
 
+    def accept_store_preview(self):
+        """Clicks Load in the preview a store load shows first (620 x 440 at 100 %, a one-pixel
+        border and the framework's 26-pixel title bar; Load's centre at 462, 441 of the window)."""
+        title = "Load Store: what changes"
+        window = wait_until(f"the window '{title}'", lambda: self.find_window(f"^{title}$"))
+        x, y, w, h = wait_until("the preview's size", lambda: (g := self.geometry(window))[3] > 300 and g)
+        self.click_at(x + round(w * 462 / 622), y + round(h * 441 / 468))
+        wait_until(f"the window '{title}' to close", lambda: not self.find_window(f"^{title}$"))
+
     # --- files ----------------------------------------------------------------------------------
 
     def label_file(self, mac):
@@ -769,6 +778,7 @@ def first_run(s):
         loaded[rack] = [command_from_report(reports[c]) for c in range(8)]
     s.click(LOAD_BUTTON)
     s.choose_file("Select a store to load", STORE_NAME)
+    s.accept_store_preview()
     for rack, _ in RACKS:
         wait_until(f"{rack} given the loaded store",
                    lambda: any(p[1] == 7 for _, _, p in s.log.commands(rack, SETTINGS_COMMAND, load_from)),

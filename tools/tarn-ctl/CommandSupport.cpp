@@ -4,6 +4,12 @@
 
 #include <iostream>
 
+#if JUCE_WINDOWS
+ #include <io.h>
+#else
+ #include <unistd.h>
+#endif
+
 namespace Commands
 {
     int fail (int code, const juce::String& message)
@@ -36,6 +42,15 @@ namespace Commands
 
         auto parsed = SweepAddresses::fromList (*list);
         return { parsed.addresses, parsed.error.isEmpty() ? juce::String() : "--sweep: " + parsed.error };
+    }
+
+    bool inputIsTerminal()
+    {
+       #if JUCE_WINDOWS
+        return _isatty (_fileno (stdin)) != 0;
+       #else
+        return isatty (STDIN_FILENO) != 0;
+       #endif
     }
 
     juce::String unknownOption (const juce::StringArray& arguments)

@@ -31,6 +31,9 @@ namespace Commands
     struct Sweep;
     Sweep takeSweep (juce::StringArray& arguments);
 
+    // Whether stdin is a terminal (a person can answer a question).
+    bool inputIsTerminal();
+
     // After the command's own options are taken: any argument left that starts with "-" is unknown.
     juce::String unknownOption (const juce::StringArray& arguments);
 }

@@ -19,7 +19,8 @@ Commands:
   show RACK [--json]                            a rack's channels and rack-wide settings
   set RACK KEY=VALUE...                         set values by the front panel's rules
   store save FILE RACK...                       save the racks' labels, notes and channels
-  store load FILE RACK...                       load a store onto the racks
+  store diff FILE RACK... [--json]              what loading a store would change
+  store load FILE RACK... [--yes]               load a store onto the racks (asks first)
   serve --osc [ADDR:]PORT [--osc-allow CIDR[,CIDR...]] RACK...
                                                 the OSC service without a window
 

@@ -53,7 +53,7 @@ nothing is sent. Exit codes: 0 sent; 1 the rack could not be reached; 2 bad inpu
     }
 
     // Applies every assignment to a model made only for this check: one connected rack in slot 0 with
-    // the given values (the rack's, or all zero before it is reached). The first refusal, or empty.
+    // the given values and phantom locks (the rack's, or all zero and none before it is reached). The first refusal, or empty.
     juce::String check (const std::vector<Assignment>& assignments, const RackModel* state, int stateSlot)
     {
         RackModel scratch;
@@ -66,6 +66,13 @@ nothing is sent. Exit codes: 0 sent; 1 the rack could not be reached; 2 bad inpu
             edits.setValue (p, state != nullptr ? (int) state->rack (stateSlot).values[p] : 0, 0);
 
         edits.setValue (Param::commsConnected, 1, 0);
+
+        // The rack's phantom locks hold in the check; before the rack is reached any MAC stands in.
+        edits.texts (0).macAddress = state != nullptr ? state->rack (stateSlot).macAddress : juce::String ("not reached yet");
+
+        if (state != nullptr)
+            edits.phantomLocks() = state->phantomLocks();
+
         RackControls controls (scratch);
 
         for (const auto& a : assignments)
