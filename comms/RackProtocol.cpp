@@ -165,12 +165,25 @@ namespace RackProtocol
     Command makePollCommand() { return makeCommand (pollCode, 0); }
     Command makeActionCommand (int action) { return makeCommand (actionCode, lowByte (action)); }
 
-    std::optional<ClaimedChange> claimFirstChange (RackModel::WorkerSide& worker)
+    std::uint16_t reportsAnswering (const Command& command)
     {
-        if (const auto flagSlot = worker.claimChange())
-            return ClaimedChange { *flagSlot, makeSettingsCommand (worker.state(), worker.slotIndex(), *flagSlot) };
+        constexpr std::uint16_t everyFlagSlot = (1u << (rackWideFlag + 1)) - 1;
 
-        return std::nullopt;
+        switch (command[0])
+        {
+            case startCode:
+            case pollCode:
+                return everyFlagSlot;
+
+            case settingsCode:
+                return command[1] <= rackWideFlag ? (std::uint16_t) (1u << command[1]) : 0;
+
+            case actionCode:
+                return 1u << rackWideFlag;
+
+            default:
+                return 0;
+        }
     }
 
     void applyReply (const std::uint8_t* payload, std::size_t size, RackModel::ReportSide reports)

@@ -36,6 +36,18 @@ RackSession::~RackSession()
     for (auto id : { secondTimer, pushTimer, sweepTimer, announceTimer })
         stopTimer (id);
 
+    // Changes made just before the end (a knob turned as the window closes, an OSC edit before a stop
+    // signal) still go out: every worker sends what is pending, at its usual pace, all side by side,
+    // for at most finishingMs together.
+    const auto finishBy = RackLinkWorker::Clock::now() + std::chrono::milliseconds (finishingMs);
+
+    for (auto& worker : workers)
+        worker->finishPendingChanges (finishBy);
+
+    for (auto& worker : workers)
+        worker->waitForThreadToExit (juce::jmax (0, (int) std::chrono::ceil<std::chrono::milliseconds> (
+                                                        finishBy - RackLinkWorker::Clock::now()).count()));
+
     // Every worker is asked to stop before the first one is waited for, so their last ticks (a connect
     // attempt may take up to 2 s) run out side by side instead of one after another.
     for (auto& worker : workers)

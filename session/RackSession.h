@@ -72,9 +72,11 @@ public:
     // The shortest time between two rackStateChanged calls: the panels' refresh rate of about 15 Hz.
     static constexpr int minimumAnnouncementGapMs = 66;
 
-    // Stops the workers (side by side) and the discovery, and writes the label files that changed and
-    // the settings.
+    // Lets the workers send the changes still pending (side by side, at most finishingMs), stops them
+    // and the discovery, and writes the label files that changed and the settings.
     ~RackSession() override;
+
+    static constexpr int finishingMs = 1000;
 
     RackModel& model() { return rackModel; }
     const RackModel& model() const { return rackModel; }
