@@ -56,6 +56,7 @@ RackSession::~RackSession()
     for (auto& worker : workers)
         worker.reset();
 
+    deviceRequests.removeAllJobs (true, 10000);
     networkDiscovery.reset();
     rackModel.setChangeListener (nullptr);
     cancelPendingUpdate();
@@ -81,6 +82,28 @@ void RackSession::startScan()
     // addresses) would otherwise go unseen, and its results would never be listed.
     sweepWasIdle = false;
     refreshRacks();
+}
+
+void RackSession::identifyDevice (const juce::String& address, int deviceType, std::function<void (bool)> done)
+{
+    runDeviceRequest ([this, address, deviceType] { return networkDiscovery->sendIdentify (address, deviceType); },
+                      std::move (done));
+}
+
+void RackSession::renameDevice (const juce::String& address, const juce::String& newName, int deviceType,
+                                std::function<void (bool)> done)
+{
+    runDeviceRequest ([this, address, newName, deviceType] { return networkDiscovery->sendRename (address, newName, deviceType); },
+                      std::move (done));
+}
+
+void RackSession::runDeviceRequest (std::function<bool()> request, std::function<void (bool)> done)
+{
+    deviceRequests.addJob ([request = std::move (request), done = std::move (done)]
+    {
+        const bool answered = request();
+        juce::MessageManager::callAsync ([done, answered] { done (answered); });
+    });
 }
 
 void RackSession::setTicked (int row, bool ticked)

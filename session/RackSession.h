@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,14 @@ public:
     // Starts a new sweep unless one runs; every row is unticked.
     void startScan();
 
+    // Identify and Rename of a found device. They wait for the device (up to a connect wait, and for a
+    // rename a reply wait too: 2.5 s and 5 s), so they run on a thread of their own, one after the
+    // other, never on the message thread. done (answered) comes on the message thread afterwards; a
+    // done that refers to a component must check that the component still exists.
+    void identifyDevice (const juce::String& address, int deviceType, std::function<void (bool)> done);
+    void renameDevice (const juce::String& address, const juce::String& newName, int deviceType,
+                       std::function<void (bool)> done);
+
     // The racks the last sweep found, as the panels list them (a copy taken when a sweep starts or ends
     // and after a rename).
     const std::vector<DeviceRecord>& devices() const { return deviceCopy; }
@@ -154,6 +163,7 @@ private:
     void pushRackWideSettings();
     void labelFilesTick();
     juce::StringArray settingsSnapshot() const;
+    void runDeviceRequest (std::function<bool()> request, std::function<void (bool)> done);
 
     RackModel rackModel;
     const bool usesSettingsFile;
@@ -165,6 +175,10 @@ private:
 
     std::array<std::unique_ptr<RackLinkWorker>, rackSlotCount> workers;
     std::unique_ptr<NetworkDiscovery> networkDiscovery;
+
+    // The thread of the identify and rename requests; emptied (waiting for the request under way)
+    // before the discovery they use ends.
+    juce::ThreadPool deviceRequests { 1 };
     bool sweepWasIdle = false;
     std::vector<DeviceRecord> deviceCopy;
     RackRowTicks ticks {};
