@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace
 {
     juce::String hexOf (const RackProtocol::Command& command)
@@ -210,6 +213,30 @@ TEST_F (RackSessionTest, EndingSendsThePendingChanges)
         for (size_t i = 1; i < times.size(); ++i)
             EXPECT_GT (times[i] - times[i - 1], 0.045) << "commands keep their spacing";
     }
+}
+
+// Identify and Rename wait for the device on the session's request thread; the answer comes back on
+// the message thread, and a device that does not answer says so.
+TEST_F (RackSessionTest, DeviceRequestsAnswerOnTheMessageThread)
+{
+    ASSERT_TRUE (runLoopUntil ([&] { return ! session->isSweeping() && session->devices().size() == 2; }));
+
+    std::optional<bool> identified, renamed, unanswered;
+    session->identifyDevice (addressA, DeviceType::rack, [&] (bool answered) {
+        EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+        identified = answered;
+    });
+    session->renameDevice (addressB, "Stage Right 03", DeviceType::rack, [&] (bool answered) { renamed = answered; });
+    session->renameDevice ("127.0.94.99", "Nobody", DeviceType::rack, [&] (bool answered) { unanswered = answered; });
+
+    ASSERT_TRUE (runLoopUntil ([&] { return identified && renamed && unanswered; }));
+    EXPECT_TRUE (*identified);
+    EXPECT_TRUE (*renamed);
+    EXPECT_FALSE (*unanswered);
+
+    session->refreshRacks();
+    const auto& devices = session->devices();
+    EXPECT_TRUE (std::any_of (devices.begin(), devices.end(), [] (const DeviceRecord& d) { return d.name() == "Stage Right 03"; }));
 }
 
 // A label-file save that fails (here: a file stands where the data folder should be) is tried again at
