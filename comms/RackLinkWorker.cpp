@@ -32,6 +32,12 @@ void RackLinkWorker::exitSignalSent()
     model.worker (slot).wake();
 }
 
+void RackLinkWorker::finishPendingChanges (Clock::time_point deadline)
+{
+    finishBy.store (std::max<Clock::rep> (deadline.time_since_epoch().count(), noDeadline + 1), std::memory_order_release);
+    model.worker (slot).wake();
+}
+
 int RackLinkWorker::millisecondsUntil (Clock::time_point when)
 {
     const auto left = std::chrono::ceil<std::chrono::milliseconds> (when - Clock::now()).count();
@@ -43,10 +49,11 @@ void RackLinkWorker::run()
     auto worker = model.worker (slot);
     const auto startAt = Clock::now() + std::chrono::milliseconds (startDelayMs);
 
-    // Work that arrives during the start delay waits for its end; only a stop request ends it early.
+    // Work that arrives during the start delay waits for its end; only a stop request (or one to
+    // finish: nothing can be pending on a link not yet made) ends it early.
     while (Clock::now() < startAt)
     {
-        if (threadShouldExit())
+        if (threadShouldExit() || isFinishing())
             return;
 
         worker.waitForWork (millisecondsUntil (startAt));
@@ -63,11 +70,14 @@ void RackLinkWorker::run()
 
         try
         {
-            sleepMs = servePass (state);
+            sleepMs = isFinishing() ? finishPass (state) : servePass (state);
         }
         catch (...)
         {
         }
+
+        if (sleepMs == finished)
+            return;
 
         if (sleepMs != 0 && ! threadShouldExit())
             worker.waitForWork (sleepMs);
@@ -140,9 +150,16 @@ void RackLinkWorker::reconnect (WorkerState& state)
     auto worker = model.worker (slot);
 
     // Disconnecting first stops the reading thread, so no late indicator report can light the lamps
-    // again after they are darkened.
+    // again after they are darkened, and the report counts stand still: the new connection's answers
+    // are counted from them. A change whose command may have been lost with the old connection goes
+    // out again once the new one is started.
     connection.disconnect (-1, Notify::yes);
     worker.darkenIndicators();
+
+    for (int flagSlot = 0; flagSlot <= rackWideFlag; ++flagSlot)
+        state.reportsExpected[(size_t) flagSlot] = worker.stateReportCount (flagSlot);
+
+    worker.resendUnconfirmed();
     worker.setLinkState (LinkState::connecting);
 
     const bool connected = connection.connectToSocket (state.currentAddress, RackProtocol::controlPort,
@@ -176,14 +193,8 @@ int RackLinkWorker::serveEstablishedLink (WorkerState& state, Clock::time_point 
     if (! worker.hasPendingWork())
         return untilWoken;
 
-    // The start command counts: no two commands reach a rack less than 60 ms apart.
-    if (state.lastCommandAt)
-    {
-        const auto nextAllowed = *state.lastCommandAt + std::chrono::milliseconds (commandSpacingMs);
-
-        if (now < nextAllowed)
-            return millisecondsUntil (nextAllowed);
-    }
+    if (const int wait = millisecondsUntilNextCommand (state, now); wait > 0)
+        return wait;
 
     if (const int action = worker.takeAction(); action != 0)
     {
@@ -199,20 +210,56 @@ int RackLinkWorker::serveEstablishedLink (WorkerState& state, Clock::time_point 
     }
     else if (connection.isConnected())
     {
-        // A change that meets a broken link is lost with the failed send, not retried.
-        if (const auto change = RackProtocol::claimFirstChange (worker))
-        {
-            send (change->command, state);
-            worker.releaseChange (change->flagSlot);
-        }
+        sendFirstChange (state);
     }
 
     // More work waits for the 60 ms mark; work that arrives later wakes the worker.
     return worker.hasPendingWork() ? commandSpacingMs : untilWoken;
 }
 
+int RackLinkWorker::finishPass (WorkerState& state)
+{
+    auto worker = model.worker (slot);
+    const auto now = Clock::now();
+    const Clock::time_point deadline { Clock::duration (finishBy.load (std::memory_order_acquire)) };
+
+    if (! state.linkEstablished || ! link->connection->isConnected() || ! worker.hasPendingChange() || now >= deadline)
+        return finished;
+
+    if (const int wait = millisecondsUntilNextCommand (state, now); wait > 0)
+        return std::min (wait, std::max (1, millisecondsUntil (deadline)));
+
+    sendFirstChange (state);
+    return 0;
+}
+
+int RackLinkWorker::millisecondsUntilNextCommand (const WorkerState& state, Clock::time_point now) const
+{
+    // The start command counts: no two commands reach a rack less than 60 ms apart.
+    if (! state.lastCommandAt)
+        return 0;
+
+    const auto nextAllowed = *state.lastCommandAt + std::chrono::milliseconds (commandSpacingMs);
+    return now < nextAllowed ? std::max (1, millisecondsUntil (nextAllowed)) : 0;
+}
+
+void RackLinkWorker::sendFirstChange (WorkerState& state)
+{
+    auto worker = model.worker (slot);
+
+    // A change that meets a broken link stays unconfirmed, and goes out again after the reconnect.
+    const auto reportsBefore = state.reportsExpected;
+    RackProtocol::sendFirstChange (worker, reportsBefore, [&] (int, const RackProtocol::Command& command) { send (command, state); });
+}
+
 void RackLinkWorker::send (const RackProtocol::Command& command, WorkerState& state)
 {
     state.lastCommandAt = Clock::now();
     link->connection->sendMessage (juce::MemoryBlock (command.data(), command.size()));
+
+    const auto answers = RackProtocol::reportsAnswering (command);
+
+    for (int flagSlot = 0; flagSlot <= rackWideFlag; ++flagSlot)
+        if ((answers >> flagSlot) & 1)
+            ++state.reportsExpected[(size_t) flagSlot];
 }

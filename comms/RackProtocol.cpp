@@ -218,28 +218,42 @@ namespace RackProtocol
         return outOfRange (carriedValues (model, rack, flagSlot));
     }
 
+    std::optional<Command> makeCheckedSettingsCommand (const RackModel& model, int rack, int flagSlot)
+    {
+        const auto carried = carriedValues (model, rack, flagSlot);
+
+        if (const auto reason = outOfRange (carried); reason.isNotEmpty())
+        {
+            std::cerr << "Tarn2260ZARapp: a settings command for slot " << rack << " was not sent: " << reason << std::endl;
+            return std::nullopt;
+        }
+
+        return encode (carried, flagSlot);
+    }
+
     Command makeStartCommand() { return makeCommand (startCode, 0); }
     Command makePollCommand() { return makeCommand (pollCode, 0); }
     Command makeActionCommand (int action) { return makeCommand (actionCode, lowByte (action)); }
 
-    std::optional<ClaimedChange> claimFirstChange (RackModel::WorkerSide& worker)
+    std::uint16_t reportsAnswering (const Command& command)
     {
-        const auto flagSlot = worker.claimChange();
+        constexpr std::uint16_t everyFlagSlot = (1u << (rackWideFlag + 1)) - 1;
 
-        if (! flagSlot)
-            return std::nullopt;
-
-        const int slot = worker.slotIndex();
-        const auto carried = carriedValues (worker.state(), slot, *flagSlot);
-
-        if (const auto reason = outOfRange (carried); reason.isNotEmpty())
+        switch (command[0])
         {
-            std::cerr << "Tarn2260ZARapp: a settings command for slot " << slot << " was not sent: " << reason << std::endl;
-            worker.releaseChange (*flagSlot);
-            return std::nullopt;
-        }
+            case startCode:
+            case pollCode:
+                return everyFlagSlot;
 
-        return ClaimedChange { *flagSlot, encode (carried, *flagSlot) };
+            case settingsCode:
+                return command[1] <= rackWideFlag ? (std::uint16_t) (1u << command[1]) : 0;
+
+            case actionCode:
+                return 1u << rackWideFlag;
+
+            default:
+                return 0;
+        }
     }
 
     void applyReply (const std::uint8_t* payload, std::size_t size, RackModel::ReportSide reports)

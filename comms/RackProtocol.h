@@ -44,28 +44,63 @@ namespace RackProtocol
     // 0..50"; an empty text when every value is within its range.
     juce::String valueOutOfRange (const RackModel&, int rack, int flagSlot);
 
-    // The worker's first pending change (channels 0..7 before the rack-wide settings), claimed (see
-    // RackModel::WorkerSide::claimChange) and its SettingsCommand built from the values as they stand
-    // now. The worker sends the command, then releases the change. Nothing when no change is pending,
-    // or when the command would carry a value outside its range: that change is then released unsent,
-    // and one line on stderr says so.
-    struct ClaimedChange
-    {
-        int flagSlot;
-        Command command;
-    };
+    // The SettingsCommand as makeSettingsCommand builds it, from values read once, or nothing when one
+    // of them is outside its range: that command must not reach the rack, and one line on stderr says so.
+    std::optional<Command> makeCheckedSettingsCommand (const RackModel&, int rack, int flagSlot);
 
-    std::optional<ClaimedChange> claimFirstChange (RackModel::WorkerSide&);
+    // Sends the worker's first pending change (channels 0..7 before the rack-wide settings): claims it,
+    // builds its SettingsCommand from the values as they stand after the claim, hands it to
+    // send (flagSlot, command), and releases the change as unconfirmed (see
+    // RackModel::WorkerSide::sendChange). reportsBefore gives, per flag slot, the number of its reports
+    // the rack sends before it takes the command. The flag slot sent, or nothing when no change was
+    // sent (none pending, or an edit began while the first one was built: it goes out next). A change
+    // whose command would carry a value outside its range is released unsent, and the next one tried.
+    template <typename Send>
+    std::optional<int> sendFirstChange (RackModel::WorkerSide& worker, const RackModel::ReportCounts& reportsBefore, Send&& send)
+    {
+        for (int flagSlot = 0; flagSlot <= rackWideFlag; ++flagSlot)
+        {
+            struct
+            {
+                RackModel::WorkerSide& worker;
+                Send& deliver;
+                const int flagSlot;
+                Command command {};
+
+                bool build()
+                {
+                    const auto checked = makeCheckedSettingsCommand (worker.state(), worker.slotIndex(), flagSlot);
+                    command = checked.value_or (Command {});
+                    return checked.has_value();
+                }
+                void send() { deliver (flagSlot, command); }
+            } settings { worker, send, flagSlot };
+
+            if (worker.sendChange (flagSlot, reportsBefore[(size_t) flagSlot], settings))
+                return flagSlot;
+        }
+
+        return std::nullopt;
+    }
 
     Command makeStartCommand();
     Command makePollCommand();
     Command makeActionCommand (int action);
 
+    // The StateReports a rack sends in answer to a command, as a set of flag slots (bit k: one report
+    // of channel k, bit rackWideFlag: one of the rack-wide settings): every flag slot for a start or a
+    // poll, the command's own for a SettingsCommand, the rack-wide one for an action. Reports arrive in
+    // the order the rack takes the commands, so counting these tells a report taken before a command
+    // from one taken after it. A rack that answers with fewer reports only makes a confirmation wait
+    // for a later poll's.
+    std::uint16_t reportsAnswering (const Command&);
+
     // Applies one reply payload to a rack's part of the model. Replies are told apart by length
     // alone: a 14-byte StateReport, a 3-byte IndicatorReport; anything else (the 1-byte AckNotice
     // included) is ignored. A StateReport for a channel (or the rack-wide settings) whose change flag
     // is set (pending or being sent) is ignored as well: the change wins, and the rack's answer to it
-    // comes next. A user's change made while a report is being applied is not overwritten by it (see
-    // RackModel). A report never touches a change flag.
+    // comes next. A report taken before an unconfirmed command of its flag slot is ignored too, and
+    // the first taken after it confirms it. A user's change made while a report is being applied is not
+    // overwritten by it (see RackModel). A report never touches a change flag.
     void applyReply (const std::uint8_t* payload, std::size_t size, RackModel::ReportSide);
 }

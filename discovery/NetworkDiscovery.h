@@ -25,8 +25,10 @@ namespace oComms { class BoostSocketTCP; }
 // once, a silent host at its wait.
 //
 // Threads:
-//   - the owner's thread (the message thread): construction, startScan, sendIdentify, sendRename,
-//     isIdle, copyDevices, destruction;
+//   - the owner's thread (the message thread): construction, startScan, isIdle, copyDevices,
+//     destruction;
+//   - any one other thread at a time, ended before destruction (the session's device requests):
+//     sendIdentify, sendRename (they work as a probe does);
 //   - "Discovery": runs the I/O context (connect and read completions) for the object's whole life;
 //   - "Sweep": one per sweep, starts the probes and waits for them;
 //   - the probe threads: one per probed host, each named after its host's last number ("Probe .12").

@@ -1,6 +1,7 @@
 #include "discovery/RackSlotAssignment.h"
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -24,11 +25,14 @@ namespace
                             [&] (const DeviceRecord& record) { return formatMac (record.mac()) == mac; });
     }
 
+    using SlotsGiven = std::array<bool, rackSlotCount>;
+
     // The slot for a selected rack. Only slots not yet given out in this pass qualify, so that no two
     // racks share a slot.
-    int chooseSlot (const RackModel& model, const juce::String& mac, const std::vector<DeviceRecord>& devices)
+    int chooseSlot (const RackModel& model, const juce::String& mac, const std::vector<DeviceRecord>& devices,
+                    const SlotsGiven& given)
     {
-        const auto isFree = [&] (int s) { return model.discoveryIndex (s) == -1; };
+        const auto isFree = [&] (int s) { return ! given[(size_t) s]; };
         const auto firstFreeSlotHolding = [&] (auto&& wanted)
         {
             for (int s = 0; s < rackSlotCount; ++s)
@@ -87,8 +91,10 @@ void assignRackSlots (RackModel& model, const std::vector<DeviceRecord>& devices
                 ticked[(size_t) i] = true;
     }
 
+    // The slots keep their racks while the pass runs: a rack that stays in its slot at the same
+    // address stays connected, and only the slots left without a rack are emptied, at the end.
     auto edits = model.user();
-    edits.clearAssignment();
+    edits.clearEntryTables();
 
     std::vector<int> selectedRows;
 
@@ -119,18 +125,24 @@ void assignRackSlots (RackModel& model, const std::vector<DeviceRecord>& devices
     // Slots, in list order. The address is stored before the worker is asked to reconnect.
     edits.setRackCount (0);
     int entry = 0;
+    SlotsGiven given {};
 
     for (int row : selectedRows)
     {
         const auto& record = devices[(size_t) row];
         const auto mac = formatMac (record.mac());
-        const int slot = chooseSlot (model, mac, devices);
+        const int slot = chooseSlot (model, mac, devices, given);
+        given[(size_t) slot] = true;
 
         edits.assignSlot (entry, slot, record.name(), formatAddress (record.ipAddress()), mac);
 
         ++entry;
         edits.setRackCount (entry);
     }
+
+    for (int slot = 0; slot < rackSlotCount; ++slot)
+        if (! given[(size_t) slot] && model.discoveryIndex (slot) != -1)
+            edits.setDiscoveryIndex (slot, -1);
 
     edits.selectRack (model.slotOfEntry (0) != -1 ? model.slotOfEntry (0) : noRack);
 }

@@ -26,12 +26,14 @@ int namePriority (const juce::String& name);
 //   these ticks (without a change notification).
 // - A record is selected when it is a rack (device type 1) and its row is ticked; only records 0..7 have
 //   rows.
-// - Clears discoveryIndex, slotOfEntry and entryOfButton; orders the selected racks for the rack buttons
-//   by namePriority (entryOfButton); gives each selected rack, in list order, a slot: the slot that holds
+// - Clears slotOfEntry and entryOfButton; orders the selected racks for the rack buttons by
+//   namePriority (entryOfButton); gives each selected rack, in list order, a slot: the slot that holds
 //   its MAC text, else the first empty slot, else the first slot whose MAC text belongs to no listed
 //   record, else the highest slot not yet given out in this pass (slot 7 when free). For each it writes
-//   slotOfEntry, discoveryIndex, the slot's name, address and MAC texts, then reconnectRequest, then
-//   rackCount.
+//   slotOfEntry, the slot's name and MAC texts, its address with reconnectRequest unless the slot
+//   already held that rack at that address (a rack ticked again, or another rack ticked, leaves the
+//   connections of the others alone), then discoveryIndex and rackCount. Last, the slots given to no
+//   rack get discoveryIndex -1 (their workers disconnect).
 // - Selects slotOfEntry[0], or noRack when no rack was assigned, and sets channelPanelRefresh.
 void assignRackSlots (RackModel& model, const std::vector<DeviceRecord>& deviceCopy,
                       RackRowTicks& ticked, bool& firstRefresh);

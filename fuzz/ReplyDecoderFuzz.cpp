@@ -21,12 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     {
         flags[k] = input.PickValueInArray ({ noChange, changePending, changeBeingSent, changeBeingEdited });
 
+        auto cells = model.cellsOf (rack, k);
+
         if (flags[k] != noChange)
-            RackModel::Steps::userBegins (model, rack, k);
+            RackModel::Steps::userBegins (cells);
         if (flags[k] == changePending || flags[k] == changeBeingSent)
-            RackModel::Steps::userMarks (model, rack, k);
+            RackModel::Steps::userMarks (cells);
         if (flags[k] == changeBeingSent)
-            RackModel::Steps::workerClaims (model, rack, k);
+            RackModel::Steps::workerClaims (cells);
     }
 
     while (input.remaining_bytes() > 0)

@@ -29,21 +29,13 @@ public:
 
     static int valueOf (Snapshot s) noexcept { return static_cast<std::int32_t> (static_cast<std::uint32_t> (s)); }
 
-private:
-    friend class RackModel;
-
     static Snapshot pack (std::uint64_t edits, int value) noexcept
     {
         return (edits << 32) | static_cast<std::uint32_t> (value);
     }
 
-    // A user's edit (message thread only, so nothing else raises the count between the load and the
-    // store). Release: publishes the change flag that was set before it.
-    void edit (int value) noexcept
-    {
-        const auto edits = (bits.load (std::memory_order_relaxed) >> 32) + 1;
-        bits.store (pack (edits, value), std::memory_order_release);
-    }
+private:
+    friend class RackModel;
 
     // A store that is not a user's edit (a start value, the link state): the edit count is kept.
     void store (int value) noexcept
@@ -53,13 +45,6 @@ private:
                                              std::memory_order_relaxed))
         {
         }
-    }
-
-    // A report's value, stored only if the word still holds what was read: no edit came in between.
-    // Relaxed: nothing else is published with it.
-    bool replaceIfUnchanged (Snapshot seen, int value) noexcept
-    {
-        return bits.compare_exchange_strong (seen, pack (seen >> 32, value), std::memory_order_relaxed);
     }
 
     std::atomic<Snapshot> bits { 0 };

@@ -37,6 +37,11 @@ void RackModel::reset()
         for (auto& flag : changeFlags[r])
             flag.store (0, std::memory_order_relaxed);
 
+        for (auto& note : unconfirmedCommands[r])
+            note.store (Steps::confirmed, std::memory_order_relaxed);
+
+        actionRequest[r].store (0, std::memory_order_relaxed);
+
         for (auto& count : stateReports[r])
             count.store (0, std::memory_order_relaxed);
 
@@ -56,7 +61,6 @@ void RackModel::reset()
     panelRefresh = true;
     selected.store (noRack, std::memory_order_relaxed);
     assignedCount.store (0, std::memory_order_relaxed);
-    actionRequest.store (0, std::memory_order_relaxed);
 }
 
 int RackModel::flagSlotOf (int parameter)
@@ -80,7 +84,8 @@ int RackModel::valueOf (int parameter) const
 
 void RackModel::markChanged (int rack, int flagSlot)
 {
-    Steps::userMarks (*this, rack, flagSlot);
+    auto cells = cellsOf (rack, flagSlot);
+    Steps::userMarks (cells);
     wakeWorker (rack);
 }
 
@@ -98,10 +103,9 @@ void RackModel::announce (int rack, ChangeListener::What what)
 
 void RackModel::markChangedIfClear (int rack, int flagSlot)
 {
-    // Release: the worker that claims it reads the values as they stand.
-    std::uint8_t expected = noChange;
-    changeFlags[rack][flagSlot].compare_exchange_strong (expected, changePending, std::memory_order_release,
-                                                         std::memory_order_relaxed);
+    auto cells = cellsOf (rack, flagSlot);
+    Steps::Mark mark { cells };
+    run (mark);
 }
 
 void RackModel::writeChanges (std::initializer_list<std::pair<int, int>> parameterValues, int rack)
@@ -110,81 +114,15 @@ void RackModel::writeChanges (std::initializer_list<std::pair<int, int>> paramet
     if (parameterValues.size() == 0)
         return;
 
-    const int flagSlot = flagSlotOf (parameterValues.begin()->first);
-    Steps::userBegins (*this, rack, flagSlot);
+    auto cells = cellsOf (rack, flagSlotOf (parameterValues.begin()->first));
 
-    for (const auto& [parameter, value] : parameterValues)
-    {
-        jassert (flagSlotOf (parameter) == flagSlot);
-        Steps::userStores (*this, parameter, value, rack);
-    }
+    for ([[maybe_unused]] const auto& [parameter, value] : parameterValues)
+        jassert (flagSlotOf (parameter) == cells.flagSlot);
 
-    Steps::userMarks (*this, rack, flagSlot);
+    Steps::Edit edit { cells, { parameterValues.begin(), parameterValues.size() } };
+    run (edit);
     wakeWorker (rack);
     announce (rack, ChangeListener::What::values);
-}
-
-//==============================================================================
-void RackModel::Steps::userBegins (RackModel& model, int rack, int flagSlot)
-{
-    // Relaxed: the value's release store below publishes it.
-    model.changeFlags[rack][flagSlot].store (changeBeingEdited, std::memory_order_relaxed);
-}
-
-void RackModel::Steps::userStores (RackModel& model, int parameter, int value, int rack)
-{
-    model.racks[rack].values[parameter].edit (value);
-}
-
-void RackModel::Steps::userMarks (RackModel& model, int rack, int flagSlot)
-{
-    // Release: a worker that claims the change reads at least the value stored before this.
-    model.changeFlags[rack][flagSlot].store (changePending, std::memory_order_release);
-}
-
-bool RackModel::Steps::workerClaims (RackModel& model, int rack, int flagSlot)
-{
-    // A compare-and-swap, so that an edit that begins between a look and the claim is never missed: a
-    // change being edited is left alone (its edit marks it pending when done). A flag left "being sent"
-    // by a send that failed half-way is claimed again. Acquire: the values read next are at least those
-    // published before the flag was marked.
-    auto& flag = model.changeFlags[rack][flagSlot];
-    auto seen = flag.load (std::memory_order_relaxed);
-
-    while (seen == changePending || seen == changeBeingSent)
-        if (flag.compare_exchange_weak (seen, changeBeingSent, std::memory_order_acquire, std::memory_order_relaxed))
-            return true;
-
-    return false;
-}
-
-int RackModel::Steps::workerReads (const RackModel& model, int rack, int parameter)
-{
-    return model.racks[rack].values[parameter];
-}
-
-void RackModel::Steps::workerReleases (RackModel& model, int rack, int flagSlot)
-{
-    // An edit made meanwhile has set the flag to pending again: it goes out next. Relaxed: the flag
-    // publishes nothing of the worker's.
-    std::uint8_t expected = changeBeingSent;
-    model.changeFlags[rack][flagSlot].compare_exchange_strong (expected, 0, std::memory_order_relaxed);
-}
-
-ModelValue::Snapshot RackModel::Steps::reportReads (const RackModel& model, int rack, int parameter)
-{
-    // Acquire (in snapshot): a report that reads a user's new value also sees the flag set before it.
-    return model.racks[rack].values[parameter].snapshot();
-}
-
-bool RackModel::Steps::reportFindsChangePending (const RackModel& model, int rack, int parameter)
-{
-    return model.changeFlags[rack][flagSlotOf (parameter)].load (std::memory_order_acquire) != 0;
-}
-
-bool RackModel::Steps::reportReplaces (RackModel& model, int rack, int parameter, ModelValue::Snapshot seen, int value)
-{
-    return model.racks[rack].values[parameter].replaceIfUnchanged (seen, value);
 }
 
 //==============================================================================
@@ -241,9 +179,6 @@ void RackModel::UserSide::selectRack (int rack)
 {
     model.selected.store (rack, std::memory_order_relaxed);
     model.panelRefresh = true;
-
-    // A waiting action goes to the rack selected now.
-    model.wakeWorker (rack);
     model.announce (rack, ChangeListener::What::layout);
 }
 
@@ -259,10 +194,13 @@ void RackModel::UserSide::setChannelNotes (int rack, int channel, const juce::St
     model.announce (rack, ChangeListener::What::layout);
 }
 
-void RackModel::UserSide::requestAction (int action)
+void RackModel::UserSide::requestAction (int slot, int action)
 {
-    model.actionRequest.store (action, std::memory_order_relaxed);
-    model.wakeWorker (model.selectedRack());
+    if (slot < 0 || slot >= rackSlotCount)
+        return;
+
+    model.actionRequest[slot].store (action, std::memory_order_relaxed);
+    model.wakeWorker (slot);
 }
 
 void RackModel::UserSide::clearAssignment()
@@ -270,9 +208,18 @@ void RackModel::UserSide::clearAssignment()
     for (int r = 0; r < rackIndexCount; ++r)
     {
         model.discoveryIndexOfSlot[r].store (-1, std::memory_order_relaxed);
+        model.wakeWorker (r);
+    }
+
+    clearEntryTables();
+}
+
+void RackModel::UserSide::clearEntryTables()
+{
+    for (int r = 0; r < rackIndexCount; ++r)
+    {
         model.slotOfEntryIndex[r].store (-1, std::memory_order_relaxed);
         model.entryOfButtonIndex[r].store (-1, std::memory_order_relaxed);
-        model.wakeWorker (r);
     }
 
     model.announce (noRack, ChangeListener::What::layout);
@@ -346,23 +293,20 @@ void RackModel::UserSide::assignSlot (int entry, int slot, const juce::String& n
 {
     setSlotOfEntry (entry, slot);
 
+    // A slot that keeps its rack at the same address keeps its connection.
     auto& record = model.racks[slot];
+    const bool sameRack = model.discoveryIndex (slot) != -1 && record.macAddress == mac && record.address == address;
     record.deviceName = name;
     record.macAddress = mac;
-    setAddress (slot, address);
+
+    if (! sameRack)
+        setAddress (slot, address);
+
     setDiscoveryIndex (slot, entry);
     model.announce (slot, ChangeListener::What::layout);
 }
 
 //==============================================================================
-int RackModel::WorkerSide::takeAction()
-{
-    if (model.selectedRack() != slot)
-        return 0;
-
-    return model.actionRequest.exchange (0, std::memory_order_relaxed);
-}
-
 void RackModel::WorkerSide::takeRackWidePushRequest()
 {
     if (model.rackWidePushRequest[slot].exchange (0, std::memory_order_relaxed) != 0)
@@ -372,9 +316,14 @@ void RackModel::WorkerSide::takeRackWidePushRequest()
 bool RackModel::WorkerSide::hasPendingWork() const
 {
     if (model.pollRequested (slot) || model.rackWidePushRequested (slot)
-        || (model.selectedRack() == slot && model.actionRequested() != 0))
+        || model.actionRequested (slot) != 0)
         return true;
 
+    return hasPendingChange();
+}
+
+bool RackModel::WorkerSide::hasPendingChange() const
+{
     for (const auto& flag : model.changeFlags[slot])
     {
         const auto state = flag.load (std::memory_order_relaxed);
@@ -420,35 +369,46 @@ void RackModel::WorkerSide::darkenIndicators()
         model.announce (slot, ChangeListener::What::values);
 }
 
-std::optional<int> RackModel::WorkerSide::claimChange()
+RackModel::ReportCounts RackModel::WorkerSide::stateReportCounts() const
 {
-    for (int flagSlot = 0; flagSlot <= rackWideFlag; ++flagSlot)
-    {
-        if (Steps::workerClaims (model, slot, flagSlot))
-            return flagSlot;
-    }
+    ReportCounts counts {};
 
-    return std::nullopt;
+    for (int flagSlot = 0; flagSlot <= rackWideFlag; ++flagSlot)
+        counts[(size_t) flagSlot] = stateReportCount (flagSlot);
+
+    return counts;
 }
 
-void RackModel::WorkerSide::releaseChange (int flagSlot)
+void RackModel::WorkerSide::resendUnconfirmed()
 {
-    Steps::workerReleases (model, slot, flagSlot);
+    bool marked = false;
+
+    for (int flagSlot = 0; flagSlot <= rackWideFlag; ++flagSlot)
+    {
+        auto cells = model.cellsOf (slot, flagSlot);
+        Steps::Resend resend { cells };
+        marked = run (resend) || marked;
+    }
+
+    if (marked)
+        model.wakeWorker (slot);
 }
 
 //==============================================================================
 bool RackModel::ReportSide::applyReported (int parameter, int value)
 {
-    const auto seen = Steps::reportReads (model, rack, parameter);
+    const int flagSlot = flagSlotOf (parameter);
+    auto cells = model.cellsOf (rack, flagSlot);
 
-    if (Steps::reportFindsChangePending (model, rack, parameter))
-        return false;
+    // This report's number among the flag slot's reports: the count is raised after the report, and
+    // only by this thread (relaxed).
+    Steps::ReportField field { cells, parameter, value, model.stateReports[rack][flagSlot].load (std::memory_order_relaxed) };
+    const bool applied = run (field);
 
-    // A field that already holds the reported value is left alone: most reports repeat what is known.
-    if (ModelValue::valueOf (seen) != value && Steps::reportReplaces (model, rack, parameter, seen, value))
+    if (field.changed)
         model.announce (rack, ChangeListener::What::values);
 
-    return true;
+    return applied;
 }
 
 void RackModel::ReportSide::setSignalLed (int channel, int state)

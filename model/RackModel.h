@@ -1,11 +1,13 @@
 #pragma once
 
+#include "model/ChangeSteps.h"
 #include "model/ModelValue.h"
 #include "model/PhantomLocks.h"
 #include "model/SharedText.h"
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <atomic>
 #include <initializer_list>
 #include <cstdint>
@@ -55,13 +57,6 @@ constexpr int rackWideFlag = 8;        // changeFlags entry for the rack-wide se
 constexpr int noRack = 8;              // rack index of the spare record shown while nothing is selected
 constexpr int rackIndexCount = 9;      // slots 0..7 and the spare record
 
-// The states of a change flag: nothing to send; a change waits to be sent; the slot's worker builds and
-// sends the command of that entry; the user is writing a value of it.
-constexpr std::uint8_t noChange = 0;
-constexpr std::uint8_t changePending = 1;
-constexpr std::uint8_t changeBeingSent = 2;
-constexpr std::uint8_t changeBeingEdited = 3;
-
 // What a slot's link is doing, as the rack buttons show it: no rack assigned; a connection is being made
 // or waits for its start command; the rack is connected and started; the last attempt to reach it
 // failed (it is tried again every 2 s).
@@ -94,27 +89,36 @@ struct RackRecord
 //   - WorkerSide (the slot's worker thread): takes requests, claims and releases changes, the link state;
 //   - ReportSide (the slot's connection reading thread): applies a rack's reports.
 //
-// The rules, which hold on weakly ordered processors as well:
+// The rules, which hold on weakly ordered processors as well (the steps are ChangeSteps, where each
+// memory order is given with its reason; the interleaving test runs them on a simulated weak memory):
 //   - A user's edit marks the change flag "being edited", stores the value (release), then marks the
 //     flag pending (release). While it is being edited no worker claims the change and no report is
 //     applied to it, so the value the worker reads after its claim is always the user's.
 //   - A worker claims a pending change by a compare-and-swap to "being sent" (acquire: it then reads at
-//     least the values published before the flag), builds the command, sends it, and clears the flag
-//     only if it still reads "being sent" (a new edit has marked it again: it goes out next).
-//   - Other threads that ask for a send (the worker's rack-wide push) mark a flag only while it is
-//     clear: a flag in any other state already has a send coming.
-//   - A report reads the field (acquire), then the flag, and replaces the field only if the flag is
-//     clear and the field, edit count included, still holds what was read. The acquire makes a report
-//     that sees a user's value also see the flag set before it, so a pending change is never undone;
-//     a flag found clear after the user's value means the worker has already sent that value.
-//   - Requests (poll, reconnect, action, the rack-wide push, a new connection) are set by one side and
-//     taken by the other with an exchange, so none is taken twice or lost.
+//     least the values published before the flag), builds the command, sends it, notes the flag slot
+//     unconfirmed with the number of its reports the rack sends before it takes the command, and
+//     clears the flag (release) only if it still reads "being sent" (a new edit has marked it again:
+//     it goes out next). Whether the send succeeded or not, the command stays unconfirmed until a
+//     report taken after it arrives; after a reconnect the worker sends every unconfirmed flag slot
+//     again.
+//   - Other threads that ask for a send (the worker's rack-wide push and its resend after a
+//     reconnect) mark a flag only while it is clear: a flag in any other state already has a send
+//     coming.
+//   - A report reads the field (acquire), then the flag (acquire), then the unconfirmed note, and
+//     replaces the field only if the flag is clear, the report was not taken before an unconfirmed
+//     command (a stale report never undoes a sent change) and the field, edit count included, still
+//     holds what was read. The first report taken after the command confirms it. The acquire on the
+//     value makes a report that sees a user's value also see the flag set before it, so a pending
+//     change is never undone; a flag found clear after the user's value means the worker has already
+//     sent that value and noted it unconfirmed.
+//   - Requests (poll, reconnect, a slot's action, the rack-wide push, a new connection) are set by one
+//     side and taken by the other with an exchange, so none is taken twice or lost.
 //   - Lamps, the link states, the selection and the slot tables are plain signals read whole: relaxed.
 //     One exception: a slot's discovery index is stored with release and read by its worker with
 //     acquire, so a worker that sees its slot assigned also sees the address and reconnect request
 //     stored before (an assignment fills the slot last).
 //   - Whatever gives a slot's worker something to do (a change flag, a request, the address, the slot
-//     assignment, the selection when an action waits) signals that slot's wake-up after storing it, so
+//     assignment) signals that slot's wake-up after storing it, so
 //     the worker, which sleeps until then, runs at once. The wake-up takes a lock for a few
 //     instructions only; the worker never holds it while it works.
 //   - What a panel shows (values, lamps, link states, selection, slot tables) is announced through the
@@ -125,7 +129,11 @@ public:
     class UserSide;
     class WorkerSide;
     class ReportSide;
-    struct Steps;
+    struct Cells;
+    using Steps = ChangeSteps<Cells>;
+
+    // A number of StateReports per flag slot (channels 0..7, rack-wide).
+    using ReportCounts = std::array<std::uint32_t, rackIndexCount>;
 
     // Hears, on any thread, that something a panel shows may have changed: the values or lamps of a
     // rack (values), or a slot's link state, the selection, the slot tables or texts (layout). It must
@@ -188,7 +196,14 @@ public:
     bool reconnectRequested (int slot) const { return reconnectRequest[slot].load (std::memory_order_relaxed) != 0; }
     bool rackWidePushRequested (int slot) const { return rackWidePushRequest[slot].load (std::memory_order_relaxed) != 0; }
     bool justConnected (int slot) const { return newConnection[slot].load (std::memory_order_relaxed) != 0; }
-    int actionRequested() const { return actionRequest.load (std::memory_order_relaxed); }
+    int actionRequested (int slot) const { return actionRequest[slot].load (std::memory_order_relaxed); }
+
+    // Whether a command sent for a channel (or the rack-wide settings) is not yet known to have reached
+    // the rack: no report taken after it has arrived.
+    bool isUnconfirmed (int rack, int flagSlot) const
+    {
+        return Steps::isUnconfirmed (unconfirmedCommands[rack][flagSlot].load (std::memory_order_relaxed));
+    }
 
     // Message thread only.
     const juce::String& savedMacAddress (int slot) const { return rememberedMacs[slot]; }
@@ -199,6 +214,9 @@ public:
     // 80..93, entry 0 for the spare index 94.
     static int flagSlotOf (int parameter);
     static int channelOf (int parameter) { return flagSlotOf (parameter); }
+
+    // The cells of one flag slot of one rack, on which the steps (ChangeSteps) work.
+    Cells cellsOf (int rack, int flagSlot);
 
 private:
     using Flag = std::atomic<std::uint8_t>;
@@ -212,6 +230,7 @@ private:
     // Threads: see each role. Written by the message thread unless noted.
     RackRecord racks[rackIndexCount];                         // values: also workers and readers (rules above)
     Flag changeFlags[rackIndexCount][rackIndexCount];         // user sets, worker claims and releases, reader reads
+    std::atomic<std::uint64_t> unconfirmedCommands[rackIndexCount][rackIndexCount];   // worker notes, reader confirms
     Flag signalLeds[rackIndexCount][channelCount];            // reader sets, worker darkens, anyone reads
     Flag linkStates[rackIndexCount];                          // worker sets, anyone reads
     Flag reconnectRequest[rackIndexCount];                    // user sets after the address, worker takes
@@ -219,7 +238,7 @@ private:
     Flag newConnection[rackIndexCount];                       // worker sets, user side takes
     Flag rackWidePushRequest[rackIndexCount];                 // user side sets, worker takes
     std::atomic<std::uint32_t> stateReports[rackIndexCount][rackIndexCount] {};   // reader counts, anyone reads
-    std::atomic<std::int32_t> actionRequest { 0 };            // user sets, the selected rack's worker takes
+    std::atomic<std::int32_t> actionRequest[rackIndexCount];  // user sets, the slot's worker takes
     std::atomic<std::int32_t> selected { noRack };            // workers read
     std::atomic<std::int32_t> assignedCount { 0 };
     std::atomic<std::int32_t> discoveryIndexOfSlot[rackIndexCount];   // workers read
@@ -271,10 +290,15 @@ public:
     void rememberMac (int slot, const juce::String& mac) { model.rememberedMacs[slot] = mac; }
 
     void selectRack (int rack);
-    void requestAction (int action);
 
-    // The slot tables, as an assignment pass writes them.
+    // A rack action (1 or 2) for the given slot, the one selected when the button was pressed: it goes
+    // to that rack whatever is selected when its worker takes it.
+    void requestAction (int slot, int action);
+
+    // The slot tables, as an assignment pass writes them: every slot emptied (its worker disconnects),
+    // or only the entry and button tables.
     void clearAssignment();
+    void clearEntryTables();
     void setButtonEntry (int button, int entry);
     void setSlotOfEntry (int entry, int slot);
     // Release: the worker that sees the slot assigned also sees what was stored for it before.
@@ -289,8 +313,9 @@ public:
     void requestReconnect (int slot);
     void setRackCount (int count);
     // Gives a rack a slot: its texts, its address (with the request that makes the worker connect), and
-    // last the discovery index that makes it assigned, so a worker that runs between these steps (an
-    // assignment pass empties every slot first) connects once, at once.
+    // last the discovery index that makes it assigned, so a worker that runs between these steps
+    // connects once, at once. A slot that already holds the rack (same MAC address) at the same
+    // address is left connected: no reconnect request.
     void assignSlot (int entry, int slot, const juce::String& name, const juce::String& address, const juce::String& mac);
 
     // Texts (names, labels, notes): message thread only; the values in it stay read-only.
@@ -335,15 +360,16 @@ public:
     bool takeReconnectRequest() { return model.reconnectRequest[slot].exchange (0, std::memory_order_acquire) != 0; }
     bool takePollRequest() { return model.pollRequest[slot].exchange (0, std::memory_order_relaxed) != 0; }
 
-    // The user's action for the selected rack, when this slot is selected; 0 when there is none.
-    int takeAction();
+    // The user's action for this slot; 0 when there is none.
+    int takeAction() { return model.actionRequest[slot].exchange (0, std::memory_order_relaxed); }
 
     // A requested push of the rack-wide settings becomes a pending rack-wide change.
     void takeRackWidePushRequest();
 
-    // Whether a command waits: the selected rack's action, a poll, a push, or a change pending or being
+    // Whether a command waits: the slot's action, a poll, a push, or a change pending or being
     // sent. A hint only (relaxed): work stored after this look signals the wake-up.
     bool hasPendingWork() const;
+    bool hasPendingChange() const;
 
     void setConnected (bool connected);
     void setLinkState (LinkState);
@@ -357,10 +383,26 @@ public:
     // Ends the worker's wait from another thread (the worker is asked to stop, its link ended).
     void wake() { model.wakeWorker (slot); }
 
-    // The first pending change (channels 0..7, then rack-wide), marked as being sent; nothing when no
-    // change is pending. The caller builds and sends its command from the values, then releases it.
-    std::optional<int> claimChange();
-    void releaseChange (int flagSlot);
+    // Sends the flag slot's change when one is pending (false: none, or an edit began meanwhile and
+    // brings its own send): claims it, calls command.build() (which reads the values) and
+    // command.send(), notes it unconfirmed and releases it. reportsBeforeCommand is the number of the
+    // flag slot's reports (as stateReportCount counts them) that the rack sends before it takes the
+    // command: the change stays unconfirmed until a later one arrives.
+    template <typename Command>
+    bool sendChange (int flagSlot, std::uint32_t reportsBeforeCommand, Command& command)
+    {
+        auto cells = model.cellsOf (slot, flagSlot);
+        typename Steps::template SendChange<Command> operation { cells, command, reportsBeforeCommand };
+        return run (operation);
+    }
+
+    // After a reconnect, while the connection's reading thread is stopped: marks every flag slot whose
+    // last command is unconfirmed to be sent again.
+    void resendUnconfirmed();
+
+    // The count of the slot's StateReports of a flag slot so far (see RackModel::stateReportCount).
+    std::uint32_t stateReportCount (int flagSlot) const { return model.stateReportCount (slot, flagSlot); }
+    ReportCounts stateReportCounts() const;
 
     const RackModel& state() const { return model; }
     int slotIndex() const { return slot; }
@@ -378,8 +420,9 @@ public:
     ReportSide (RackModel& m, int r) : model (m), rack (r) {}
 
     // Stores a reported value unless a change of its channel (or of the rack-wide settings) is pending
-    // or being sent, or the user edited the field since it was read here. False once the change flag is
-    // found set: the rest of the report can be left out.
+    // or being sent, the report was taken before the channel's unconfirmed command, or the user edited
+    // the field since it was read here. False once the change flag is found set or the report found
+    // stale: the rest of the report is left out.
     bool applyReported (int parameter, int value);
 
     // Counts a StateReport of a channel or the rack-wide settings, after its values were applied.
@@ -397,26 +440,19 @@ private:
 };
 
 //==============================================================================
-// The single atomic steps that the roles' operations above are made of, in the order they take them;
-// the operations call these, and a test steps through every interleaving of them.
-struct RackModel::Steps
+// The atomics of one flag slot of one rack, as the steps (ChangeSteps) see them.
+struct RackModel::Cells
 {
-    // A user's edit: begin, store, mark pending.
-    static void userBegins (RackModel&, int rack, int flagSlot);
-    static void userStores (RackModel&, int parameter, int value, int rack);
-    static void userMarks (RackModel&, int rack, int flagSlot);
+    RackModel& model;
+    const int rack;
+    const int flagSlot;
 
-    // The worker: claim, read the values into the command, send, release.
-    static bool workerClaims (RackModel&, int rack, int flagSlot);
-    static int workerReads (const RackModel&, int rack, int parameter);
-    static void workerReleases (RackModel&, int rack, int flagSlot);
-
-    // A report: read the field, look at the flag, replace the field if it still holds what was read.
-    static ModelValue::Snapshot reportReads (const RackModel&, int rack, int parameter);
-    static bool reportFindsChangePending (const RackModel&, int rack, int parameter);
-    static bool reportReplaces (RackModel&, int rack, int parameter, ModelValue::Snapshot seen, int value);
+    std::atomic<std::uint8_t>& flag() { return model.changeFlags[rack][flagSlot]; }
+    std::atomic<ModelValue::Snapshot>& value (int parameter) { return model.racks[rack].values[parameter].bits; }
+    std::atomic<std::uint64_t>& unconfirmed() { return model.unconfirmedCommands[rack][flagSlot]; }
 };
 
+inline RackModel::Cells RackModel::cellsOf (int rack, int flagSlot) { return Cells { *this, rack, flagSlot }; }
 inline RackModel::UserSide RackModel::user() { return UserSide (*this); }
 inline RackModel::WorkerSide RackModel::worker (int slot) { return WorkerSide (*this, slot); }
 inline RackModel::ReportSide RackModel::reports (int slot) { return ReportSide (*this, slot); }

@@ -42,6 +42,18 @@ RackSession::~RackSession()
     for (auto id : { secondTimer, pushTimer, sweepTimer, announceTimer })
         stopTimer (id);
 
+    // Changes made just before the end (a knob turned as the window closes, an OSC edit before a stop
+    // signal) still go out: every worker sends what is pending, at its usual pace, all side by side,
+    // for at most finishingMs together.
+    const auto finishBy = RackLinkWorker::Clock::now() + std::chrono::milliseconds (finishingMs);
+
+    for (auto& worker : workers)
+        worker->finishPendingChanges (finishBy);
+
+    for (auto& worker : workers)
+        worker->waitForThreadToExit (juce::jmax (0, (int) std::chrono::ceil<std::chrono::milliseconds> (
+                                                        finishBy - RackLinkWorker::Clock::now()).count()));
+
     // Every worker is asked to stop before the first one is waited for, so their last ticks (a connect
     // attempt may take up to 2 s) run out side by side instead of one after another.
     for (auto& worker : workers)
@@ -50,6 +62,7 @@ RackSession::~RackSession()
     for (auto& worker : workers)
         worker.reset();
 
+    deviceRequests.removeAllJobs (true, 10000);
     networkDiscovery.reset();
     rackModel.setChangeListener (nullptr);
     cancelPendingUpdate();
@@ -75,6 +88,28 @@ void RackSession::startScan()
     // addresses) would otherwise go unseen, and its results would never be listed.
     sweepWasIdle = false;
     refreshRacks();
+}
+
+void RackSession::identifyDevice (const juce::String& address, int deviceType, std::function<void (bool)> done)
+{
+    runDeviceRequest ([this, address, deviceType] { return networkDiscovery->sendIdentify (address, deviceType); },
+                      std::move (done));
+}
+
+void RackSession::renameDevice (const juce::String& address, const juce::String& newName, int deviceType,
+                                std::function<void (bool)> done)
+{
+    runDeviceRequest ([this, address, newName, deviceType] { return networkDiscovery->sendRename (address, newName, deviceType); },
+                      std::move (done));
+}
+
+void RackSession::runDeviceRequest (std::function<bool()> request, std::function<void (bool)> done)
+{
+    deviceRequests.addJob ([request = std::move (request), done = std::move (done)]
+    {
+        const bool answered = request();
+        juce::MessageManager::callAsync ([done, answered] { done (answered); });
+    });
 }
 
 void RackSession::setTicked (int row, bool ticked)

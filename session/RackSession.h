@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,9 +74,11 @@ public:
     // The shortest time between two rackStateChanged calls: the panels' refresh rate of about 15 Hz.
     static constexpr int minimumAnnouncementGapMs = 66;
 
-    // Stops the workers (side by side) and the discovery, and writes the label files that changed and
-    // the settings.
+    // Lets the workers send the changes still pending (side by side, at most finishingMs), stops them
+    // and the discovery, and writes the label files that changed and the settings.
     ~RackSession() override;
+
+    static constexpr int finishingMs = 1000;
 
     RackModel& model() { return rackModel; }
     const RackModel& model() const { return rackModel; }
@@ -95,6 +98,14 @@ public:
     // Looks at the sweep now, as the look every 500 ms does: a sweep seen ended lists its racks. For a
     // tool that waits for the sweep's end.
     void watchSweep();
+
+    // Identify and Rename of a found device. They wait for the device (up to a connect wait, and for a
+    // rename a reply wait too: 2.5 s and 5 s), so they run on a thread of their own, one after the
+    // other, never on the message thread. done (answered) comes on the message thread afterwards; a
+    // done that refers to a component must check that the component still exists.
+    void identifyDevice (const juce::String& address, int deviceType, std::function<void (bool)> done);
+    void renameDevice (const juce::String& address, const juce::String& newName, int deviceType,
+                       std::function<void (bool)> done);
 
     // The racks the last sweep found, as the panels list them (a copy taken when a sweep starts or ends
     // and after a rename).
@@ -176,6 +187,7 @@ private:
     void pushRackWideSettings();
     void labelFilesTick();
     juce::StringArray settingsSnapshot() const;
+    void runDeviceRequest (std::function<bool()> request, std::function<void (bool)> done);
 
     RackModel rackModel;
     const bool usesSettingsFile;
@@ -188,6 +200,10 @@ private:
 
     std::array<std::unique_ptr<RackLinkWorker>, rackSlotCount> workers;
     std::unique_ptr<NetworkDiscovery> networkDiscovery;
+
+    // The thread of the identify and rename requests; emptied (waiting for the request under way)
+    // before the discovery they use ends.
+    juce::ThreadPool deviceRequests { 1 };
     bool sweepWasIdle = false;
     std::vector<DeviceRecord> deviceCopy;
     RackRowTicks ticks {};

@@ -113,14 +113,15 @@ void MasterSectionPanel::buttonClicked (juce::Button* clicked)
             ControlRules::stepHeadphoneSource (*model, r);
             break;
 
-        // The worker of the selected rack sends the action and clears the request.
+        // The worker of the rack selected now sends the action and clears the request, whatever is
+        // selected by then.
         case Param::rackMode1:
-            model->user().requestAction (1);
+            model->user().requestAction (r, 1);
             break;
 
         case Param::rackMode2:
         case Param::rackMode3:
-            model->user().requestAction (2);
+            model->user().requestAction (r, 2);
             break;
 
         // Power is kept in the model only: no message to the rack carries it.

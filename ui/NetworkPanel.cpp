@@ -133,6 +133,10 @@ NetworkPanel::NetworkPanel (RackSession& rackSession)
     styleInfoLabel (statusLabel, "Status: idle", { 220, 90, 362, 24 }, 18.0f, juce::Justification::centredLeft);
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (0xFFE8E801));
 
+    addAndMakeVisible (requestLabel);
+    styleInfoLabel (requestLabel, {}, { 395, 149, 170, 24 }, 15.0f, juce::Justification::centredLeft);
+    requestLabel.setColour (juce::Label::textColourId, juce::Colour (0xFFFAEBD7));
+
     addAndMakeVisible (webRemotePanel);
     webRemotePanel.setTopLeftPosition (0, 220);
 
@@ -302,8 +306,7 @@ void NetworkPanel::buttonClicked (juce::Button* button)
     }
     else if (button == &identifyButton)
     {
-        if (const auto* device = chosenDevice())
-            session.discovery().sendIdentify (formatAddress (device->ipAddress()), (int) device->deviceType());
+        identifyChosenDevice();
     }
     else if (button == &consoleButton)
     {
@@ -350,10 +353,43 @@ void NetworkPanel::renameChosenDevice()
     if (DialogPresenter::current().runDialog (dialog) == 0)
         return;
 
-    if (screen->newName.isNotEmpty())
-        session.discovery().sendRename (address, screen->newName, (int) deviceType);
+    if (screen->newName.isEmpty())
+        return session.refreshRacks();
 
-    session.refreshRacks();
+    // The list shows the device's answer once it has come.
+    showRequest ("Rename", TRANS ("sending..."));
+    session.renameDevice (address, screen->newName, (int) deviceType,
+                          showRequestResult ("Rename", [this] { session.refreshRacks(); }));
+}
+
+void NetworkPanel::identifyChosenDevice()
+{
+    const auto* device = chosenDevice();
+    if (device == nullptr)
+        return;
+
+    showRequest ("Identify", TRANS ("sending..."));
+    session.identifyDevice (formatAddress (device->ipAddress()), (int) device->deviceType(), showRequestResult ("Identify"));
+}
+
+void NetworkPanel::showRequest (const juce::String& request, const juce::String& state)
+{
+    requestLabel.setText (TRANS (request) + ": " + state, juce::dontSendNotification);
+}
+
+std::function<void (bool)> NetworkPanel::showRequestResult (const juce::String& request, std::function<void()> thenDo)
+{
+    // The panel may be gone by the time the device has answered.
+    return [panel = juce::Component::SafePointer<NetworkPanel> (this), request, thenDo] (bool answered)
+    {
+        if (panel == nullptr)
+            return;
+
+        if (thenDo)
+            thenDo();
+
+        panel->showRequest (request, answered ? TRANS ("done") : TRANS ("no answer"));
+    };
 }
 
 void NetworkPanel::setChosenRackToDefault()

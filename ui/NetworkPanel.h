@@ -15,7 +15,8 @@
 // device found with its information, and the device actions (Rename, Identify, Set To Default), a new
 // sweep, the console-control program, the version lines with the OSC service's state, and the
 // remembered choice to start OSC. The session's discovery does the work; the
-// panel shows what it found. Message thread only.
+// panel shows what it found. Identify and Rename wait for the device on the session's request thread,
+// never here; their result ("done", "no answer") shows beside the buttons. Message thread only.
 class NetworkPanel : public juce::Component,
                      private juce::Button::Listener,
                      private juce::ComboBox::Listener,
@@ -48,6 +49,11 @@ private:
     const DeviceRecord* chosenDevice() const;
 
     void renameChosenDevice();
+    void identifyChosenDevice();
+
+    // What became of an identify or rename request: "Rename: sending...", then "done" or "no answer".
+    void showRequest (const juce::String& request, const juce::String& state);
+    std::function<void (bool)> showRequestResult (const juce::String& request, std::function<void()> thenDo = {});
     void setChosenRackToDefault();
     void scanNetwork();
     void rackToggleClicked (int row);
@@ -78,6 +84,7 @@ private:
     juce::Label deviceInfoLabel { "new label" };
     juce::ComboBox deviceChooser { "new combo box" };
     juce::Label statusLabel { "statusInfo" };
+    juce::Label requestLabel { "requestResult" };
     ScaleChooser scaleChooser;
     WebRemotePanel webRemotePanel { session };
 

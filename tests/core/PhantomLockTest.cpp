@@ -6,6 +6,7 @@
 #include "setup/StoreFile.h"
 
 #include "FileTestSupport.h"
+#include "support/ModelSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,7 @@ namespace
             model.user().texts (slot).macAddress = ribbonMac;
             model.user().selectRack (slot);
             ASSERT_EQ (ControlRules::setPhantomLock (model, slot, 4, true), "");
-            model.worker (slot).claimChange();   // whatever the lock wrote counts as sent
-            model.worker (slot).releaseChange (0);
+            ModelSteps::sendPendingChanges (model, slot);   // whatever the lock wrote counts as sent
         }
 
         int phantom (int channel) const { return model.rack (slot).values[Param::phantom + channel]; }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -210,6 +211,69 @@ TEST_F (RackLinkTest, ClickJustBeforeAPollIsStillSent)
     EXPECT_EQ (model.changeFlag (slot, 6), 0);
 }
 
+// A rack that answers 100 ms late: a poll's report of a channel, taken before the rack took a change
+// of it, arrives after the change left. It must not undo the change, neither in the model nor, through
+// the next command of that channel (which carries all ten of its fields), on the rack.
+TEST_F (RackLinkTest, AStaleReportDoesNotUndoASentChange)
+{
+    ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.39", "--indicator-rate", "0", "--reply-delay", "100" }));
+    connect ("127.0.0.39");
+    ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }));
+    model.user().selectRack (slot);
+
+    constexpr int gain = Param::micGain + 3, phantom = Param::phantom + 3;
+
+    // Every value the model shows for the gain once the user has set it, as the reports bring them.
+    struct GainWatch : RackModel::ChangeListener
+    {
+        RackModel& model;
+        std::atomic<int> userValue { -1 };
+        std::atomic<int> undone { -1 };
+
+        explicit GainWatch (RackModel& m) : model (m) {}
+
+        void rackChanged (int rack, What) override
+        {
+            const int shown = model.rack (rack).values[gain];
+            if (rack == slot && userValue.load() >= 0 && shown != userValue.load())
+                undone.store (shown);
+        }
+    } watch (model);
+    model.setChangeListener (&watch);
+
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        const int userGain = 40 + round;
+        const auto reportsBefore = model.stateReportCount (slot, 3);
+
+        // The poll goes first, the change 60 ms later; the poll's answer comes 100 ms after the poll.
+        watch.userValue.store (-1);
+        model.user().requestPoll (slot);
+        model.user().setValue (gain, userGain, slot);
+        watch.userValue.store (userGain);
+
+        // Once the poll's report has come, the user switches the channel's phantom power.
+        ASSERT_TRUE (waitUntil ([&] { return model.stateReportCount (slot, 3) > reportsBefore; }));
+        model.user().setValue (phantom, round % 2 == 0 ? 1 : 0, slot);
+
+        ASSERT_TRUE (waitUntil ([&] {
+            return model.changeFlag (slot, 3) == noChange && ! model.isUnconfirmed (slot, 3);
+        }));
+        EXPECT_EQ (watch.undone.load(), -1) << "a stale report undid the change";
+        EXPECT_EQ (value (gain), userGain);
+    }
+
+    // The last command of the channel carries the last gain: the rack has it.
+    model.setChangeListener (nullptr);
+    const auto commands = framesIn ("127.0.0.39", 1);
+    juce::String lastOfChannel;
+    for (auto& line : commands)
+        if (line.payload.startsWith ("6303"))
+            lastOfChannel = line.payload;
+    EXPECT_EQ (lastOfChannel.substring (22, 24).getHexValue32(), 43) << lastOfChannel;
+}
+
 // A store load or "Set To Default" marks all eight channels at once; the polls that arrive while they
 // go out one per tick must not cancel the ones still waiting.
 TEST_F (RackLinkTest, FullEightChannelChangeSurvivesPolls)
@@ -395,22 +459,17 @@ TEST_F (RackLinkTest, EachAssignmentOpensOneConnection)
     }
 }
 
-TEST_F (RackLinkTest, ActionGoesOnlyToTheSelectedRack)
+TEST_F (RackLinkTest, ActionGoesToTheSlotItWasAskedFor)
 {
     ASSERT_TRUE (startEmulator ({ "--rack", "127.0.0.34", "--indicator-rate", "0" }));
     connect ("127.0.0.34");
     ASSERT_TRUE (waitUntil ([&] { return startedAndReported(); }));
 
-    // No rack selected: the action waits; a poll requested after it goes out first.
-    model.user().requestAction (2);
-    model.user().requestPoll (slot);
-    ASSERT_TRUE (waitUntil ([&] { return receivedPayload ("127.0.0.34", pollHex); }));
-    EXPECT_EQ (model.actionRequested(), 2);
-
-    model.user().selectRack (slot);
+    // The action goes to the slot it was asked for, whatever is selected (nothing, here).
+    model.user().requestAction (slot, 2);
     ASSERT_TRUE (waitUntil ([&] { return value (Param::rackMode2) == 1; }));
     EXPECT_TRUE (receivedPayload ("127.0.0.34", "6602" + juce::String::repeatedString ("0", 36)));
-    EXPECT_EQ (model.actionRequested(), 0);
+    EXPECT_EQ (model.actionRequested (slot), 0);
 
     // The push after a connection turns into the rack-wide settings.
     model.user().requestRackWidePush (slot);

@@ -21,7 +21,8 @@ TEST (RackModel, StartValues)
 
     EXPECT_EQ (model.selectedRack(), noRack);
     EXPECT_EQ (model.rackCount(), 0);
-    EXPECT_EQ (model.actionRequested(), 0);
+    for (int slot = 0; slot < rackSlotCount; ++slot)
+        EXPECT_EQ (model.actionRequested (slot), 0);
     EXPECT_TRUE (model.panelRefreshRequested());
 
     for (int r = 0; r < rackIndexCount; ++r)
@@ -150,6 +151,72 @@ TEST_F (ModelWithRack0, SetValueMarksTheFlagOfItsParameter)
 
     model.user().setValue (Param::spare, 0, 0);
     EXPECT_EQ (model.changeFlag (0, 0), 1);
+}
+
+// A rack action goes to the rack selected when its button was pressed, even when another rack is
+// selected before that rack's worker takes it.
+TEST_F (ModelWithRack0, AnActionGoesToTheRackSelectedWhenPressed)
+{
+    model.user().requestAction (0, 2);
+    model.user().selectRack (3);
+
+    EXPECT_EQ (model.worker (3).takeAction(), 0);
+    EXPECT_EQ (model.worker (0).takeAction(), 2);
+    EXPECT_EQ (model.worker (0).takeAction(), 0);
+}
+
+// A sent change stays until a report taken after its command: a report the rack took before (the
+// answer to an earlier poll, on its way while the command left) is stale and changes nothing; the first
+// later one stands, whether it shows the sent value or the rack's own.
+TEST_F (ModelWithRack0, StaleReportsLeaveASentChangeAndTheFirstLaterOneStands)
+{
+    constexpr int gain = Param::micGain + 3;
+    const struct { const char* name; int later; } cases[] = {
+        { "the rack took the value", 44 },
+        { "the rack decided otherwise", 40 },
+    };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        auto reports = model.reports (0);
+        auto worker = model.worker (0);
+
+        // One report of channel 3 (a poll's) is on its way when the change is sent.
+        model.user().setValue (gain, 44, 0);
+        auto reportsBefore = worker.stateReportCounts();
+        ++reportsBefore[3];
+        EXPECT_EQ (RackProtocol::sendFirstChange (worker, reportsBefore, [] (int, const RackProtocol::Command&) {}), 3);
+        EXPECT_TRUE (model.isUnconfirmed (0, 3));
+
+        EXPECT_FALSE (reports.applyReported (gain, 5));
+        reports.countStateReport (3);
+        EXPECT_EQ (model.rack (0).values[gain], 44);
+        EXPECT_TRUE (model.isUnconfirmed (0, 3));
+
+        EXPECT_TRUE (reports.applyReported (gain, k.later));
+        reports.countStateReport (3);
+        EXPECT_EQ (model.rack (0).values[gain], k.later);
+        EXPECT_FALSE (model.isUnconfirmed (0, 3));
+
+        // Confirmed: reports apply as before.
+        EXPECT_TRUE (reports.applyReported (gain, 7));
+        EXPECT_EQ (model.rack (0).values[gain], 7);
+    }
+}
+
+// An unconfirmed change is sent again after a reconnect; a confirmed one is not.
+TEST_F (ModelWithRack0, UnconfirmedChangesAreMarkedForSendingAgain)
+{
+    auto worker = model.worker (0);
+    model.user().setValue (Param::mono, 1, 0);
+    model.user().setValue (Param::phantom + 2, 1, 0);
+    ModelSteps::sendPendingChanges (model, 0);
+    model.reports (0).applyReported (Param::phantom + 2, 1);
+
+    worker.resendUnconfirmed();
+    EXPECT_EQ (model.changeFlag (0, rackWideFlag), changePending);
+    EXPECT_EQ (model.changeFlag (0, 2), noChange);
 }
 
 TEST_F (ModelWithRack0, ValueOfReadsTheSelectedRack)

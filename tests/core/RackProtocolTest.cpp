@@ -277,7 +277,7 @@ TEST (RackProtocol, ReportNeverCancelsAPendingChange)
 
 // The worker claims a change before it reads the values and releases it after the send: reports
 // stay out of the channel in between, and a change made in between is still pending afterwards.
-TEST (RackProtocol, ClaimedChangeKeepsReportsOutUntilReleased)
+TEST (RackProtocol, AChangeBeingSentKeepsReportsOutUntilReleased)
 {
     RackModel model;
     model.user().selectRack (rack);
@@ -285,33 +285,34 @@ TEST (RackProtocol, ClaimedChangeKeepsReportsOutUntilReleased)
     model.user().setValue (Param::mono, 1, rack);
 
     auto worker = model.worker (rack);
-    auto change = RackProtocol::claimFirstChange (worker);
-    ASSERT_TRUE (change.has_value());
-    EXPECT_EQ (change->flagSlot, 2);
-    EXPECT_EQ (change->command[11], 44);
-    EXPECT_EQ (model.changeFlag (rack, 2), changeBeingSent);
+    const auto noReportsOnTheirWay = worker.stateReportCounts();
+    RackProtocol::Command sent {};
 
-    apply (model, rack, "0002" "0000" "00000000000000" "0a" "00" "00");
-    EXPECT_EQ (model.rack (rack).values[Param::micGain + 2], 44);
-
-    worker.releaseChange (2);
+    auto sentSlot = RackProtocol::sendFirstChange (worker, noReportsOnTheirWay, [&] (int, const RackProtocol::Command& command) {
+        sent = command;
+        EXPECT_EQ (model.changeFlag (rack, 2), changeBeingSent);
+        apply (model, rack, "0002" "0000" "00000000000000" "0a" "00" "00");
+        EXPECT_EQ (model.rack (rack).values[Param::micGain + 2], 44);
+    });
+    EXPECT_EQ (sentSlot, 2);
+    EXPECT_EQ (sent[11], 44);
     EXPECT_EQ (model.changeFlag (rack, 2), 0);
+
+    // The next report was taken after the command: it stands.
     apply (model, rack, "0002" "0000" "00000000000000" "0a" "00" "00");
     EXPECT_EQ (model.rack (rack).values[Param::micGain + 2], 10);
 
     // The rack-wide change comes next; a new change made while it is being sent stays pending.
-    change = RackProtocol::claimFirstChange (worker);
-    ASSERT_TRUE (change.has_value());
-    EXPECT_EQ (change->flagSlot, rackWideFlag);
-    model.user().setValue (Param::mono, 0, rack);
-    worker.releaseChange (rackWideFlag);
+    sentSlot = RackProtocol::sendFirstChange (worker, noReportsOnTheirWay, [&] (int, const RackProtocol::Command&) {
+        model.user().setValue (Param::mono, 0, rack);
+    });
+    EXPECT_EQ (sentSlot, rackWideFlag);
     EXPECT_EQ (model.changeFlag (rack, rackWideFlag), 1);
 
-    change = RackProtocol::claimFirstChange (worker);
-    ASSERT_TRUE (change.has_value());
-    EXPECT_EQ (change->command[7], 0);
-    worker.releaseChange (rackWideFlag);
-    EXPECT_FALSE (RackProtocol::claimFirstChange (worker).has_value());
+    sentSlot = RackProtocol::sendFirstChange (worker, noReportsOnTheirWay, [&] (int, const RackProtocol::Command& command) { sent = command; });
+    EXPECT_EQ (sentSlot, rackWideFlag);
+    EXPECT_EQ (sent[7], 0);
+    EXPECT_FALSE (ModelSteps::sendFirstChange (model, rack).has_value());
 }
 
 // A command is built only from values within their ranges: one out of range (a rack's report, a file,
@@ -344,18 +345,16 @@ TEST (RackProtocol, ACommandWithAValueOutOfItsRangeIsNotSent)
 
         EXPECT_EQ (RackProtocol::valueOutOfRange (model, rack, flagSlot).isEmpty(), c.sent);
 
-        // Every change is claimed once; only those within range come back as commands.
+        // Every change is claimed once; only those within range go out as commands.
         auto worker = model.worker (rack);
+        const auto reportsBefore = worker.stateReportCounts();
         std::vector<int> sent;
+        const auto record = [&] (int slot, const RackProtocol::Command&) { sent.push_back (slot); };
 
-        for (int claims = 0; claims < 2; ++claims)
-            if (const auto change = RackProtocol::claimFirstChange (worker))
-            {
-                sent.push_back (change->flagSlot);
-                worker.releaseChange (change->flagSlot);
-            }
+        for (int sends = 0; sends < 2; ++sends)
+            RackProtocol::sendFirstChange (worker, reportsBefore, record);
 
-        EXPECT_FALSE (RackProtocol::claimFirstChange (worker).has_value());
+        EXPECT_FALSE (RackProtocol::sendFirstChange (worker, reportsBefore, record).has_value());
         const auto expected = c.sent ? std::vector<int> { std::min (flagSlot, otherSlot), std::max (flagSlot, otherSlot) }
                                      : std::vector<int> { otherSlot };
 
@@ -396,10 +395,11 @@ TEST (RackProtocol, ReportsAppliedMeanwhileNeverUndoAChange)
         model.user().setValue (Param::micGain + 3, gain, rack);
         pause();    // a report that was under way lands now
 
-        const auto change = RackProtocol::claimFirstChange (worker);
-        ASSERT_TRUE (change.has_value());
-        undone += change->command[11] != gain ? 1 : 0;
-        worker.releaseChange (change->flagSlot);
+        // Every report of the reading thread counts as taken after the command: they stand.
+        const auto sentSlot = RackProtocol::sendFirstChange (worker, {}, [&] (int, const RackProtocol::Command& command) {
+            undone += command[11] != gain ? 1 : 0;
+        });
+        ASSERT_TRUE (sentSlot.has_value());
         pause();    // the old report is applied again
     }
 

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace
 {
     juce::String hexOf (const RackProtocol::Command& command)
@@ -119,6 +122,122 @@ TEST_F (RackSessionTest, DrivesTwoRacksWithoutAWindow)
     EXPECT_EQ (model.rack (slotA).values[Param::micGain + 2], 40);
     EXPECT_EQ (model.rack (slotB).values[Param::phantom + 0], 1);
     EXPECT_EQ (model.rack (slotB).values[Param::micGain + 6], 16);
+}
+
+// Ticking another rack connects that one only: the racks already controlled keep their connections,
+// and no start command goes to them again.
+TEST_F (RackSessionTest, TickingAnotherRackLeavesTheOthersConnected)
+{
+    auto& model = session->model();
+    ASSERT_TRUE (runLoopUntil ([&] { return ! session->isSweeping() && session->devices().size() == 2; }));
+
+    const auto startHex = hexOf (RackProtocol::makeStartCommand());
+    const auto starts = [&] (const juce::String& address) {
+        int count = 0;
+        for (auto& frame : emulator.frames (address, "in"))
+            count += frame.payload == startHex ? 1 : 0;
+        return count;
+    };
+    const auto connections = [&] (const juce::String& address) {
+        int count = 0;
+        for (auto& line : emulator.log())
+            count += line.rack == address && line.port == 51001 && line.event == "accepted" ? 1 : 0;
+        return count;
+    };
+
+    const int rowA = session->devices()[0].name() == "Stage Left 01" ? 0 : 1;
+    session->setTicked (rowA, true);
+    ASSERT_TRUE (runLoopUntil ([&] { return starts (addressA) == 1; }));
+
+    session->setTicked (1 - rowA, true);
+    ASSERT_TRUE (runLoopUntil ([&] { return starts (addressB) == 1; }));
+    ASSERT_TRUE (runLoopUntil ([&] { return model.rack (slotOf (addressB)).values[Param::commsConnected] == 1; }));
+
+    EXPECT_EQ (starts (addressA), 1);
+    EXPECT_EQ (connections (addressA), 1);
+    EXPECT_EQ (model.rack (slotOf (addressA)).values[Param::commsConnected], 1);
+}
+
+// Changes made just before the session ends still reach the racks: each rack's worker sends what is
+// pending at its usual pace (here after a poll, so the first change already has to wait for its 60 ms),
+// the racks side by side.
+TEST_F (RackSessionTest, EndingSendsThePendingChanges)
+{
+    auto& model = session->model();
+    ASSERT_TRUE (runLoopUntil ([&] { return ! session->isSweeping() && session->devices().size() == 2; }));
+    session->setTicked (0, true);
+    session->setTicked (1, true);
+
+    const int slots[] = { slotOf (addressA), slotOf (addressB) };
+    ASSERT_TRUE (runLoopUntil ([&] {
+        for (int s : slots)
+            if (s < 0 || model.rack (s).values[Param::commsConnected] != 1 || model.stateReportCount (s, rackWideFlag) == 0)
+                return false;
+        return true;
+    }));
+
+    auto edits = session->edits();
+    std::vector<juce::String> commands[2];
+
+    for (int k = 0; k < 2; ++k)
+    {
+        edits.requestPoll (slots[k]);
+        edits.selectRack (slots[k]);
+
+        for (int channel = 0; channel < 4; ++channel)
+        {
+            edits.setValue (Param::micGain + channel, 30 + channel + 10 * k, slots[k]);
+            commands[k].push_back (hexOf (RackProtocol::makeSettingsCommand (model, slots[k], channel)));
+        }
+    }
+
+    session.reset();
+
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto& address = k == 0 ? addressA : addressB;
+        SCOPED_TRACE (address.toStdString());
+        std::vector<double> times;
+        const auto sent = [&] {
+            times.clear();
+            for (const auto& command : commands[k])
+                for (auto& frame : emulator.frames (address, "in"))
+                    if (frame.payload == command)
+                        times.push_back (frame.time);
+            return times.size() >= commands[k].size();
+        };
+
+        // The emulator logs what it has read; the last frames may still be on their way.
+        ASSERT_TRUE (waitUntil (sent)) << "only " << times.size() << " of the pending changes arrived";
+        EXPECT_EQ (times.size(), commands[k].size()) << "each was sent once";
+
+        for (size_t i = 1; i < times.size(); ++i)
+            EXPECT_GT (times[i] - times[i - 1], 0.045) << "commands keep their spacing";
+    }
+}
+
+// Identify and Rename wait for the device on the session's request thread; the answer comes back on
+// the message thread, and a device that does not answer says so.
+TEST_F (RackSessionTest, DeviceRequestsAnswerOnTheMessageThread)
+{
+    ASSERT_TRUE (runLoopUntil ([&] { return ! session->isSweeping() && session->devices().size() == 2; }));
+
+    std::optional<bool> identified, renamed, unanswered;
+    session->identifyDevice (addressA, DeviceType::rack, [&] (bool answered) {
+        EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+        identified = answered;
+    });
+    session->renameDevice (addressB, "Stage Right 03", DeviceType::rack, [&] (bool answered) { renamed = answered; });
+    session->renameDevice ("127.0.94.99", "Nobody", DeviceType::rack, [&] (bool answered) { unanswered = answered; });
+
+    ASSERT_TRUE (runLoopUntil ([&] { return identified && renamed && unanswered; }));
+    EXPECT_TRUE (*identified);
+    EXPECT_TRUE (*renamed);
+    EXPECT_FALSE (*unanswered);
+
+    session->refreshRacks();
+    const auto& devices = session->devices();
+    EXPECT_TRUE (std::any_of (devices.begin(), devices.end(), [] (const DeviceRecord& d) { return d.name() == "Stage Right 03"; }));
 }
 
 // A label-file save that fails (here: a file stands where the data folder should be) is tried again at

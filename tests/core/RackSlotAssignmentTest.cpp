@@ -196,3 +196,43 @@ TEST (RackSlotAssignment, Passes)
         }
     }
 }
+
+// A pass over racks already in their slots at the same addresses asks no worker to reconnect: ticking
+// another rack connects only that one. A rack whose address changed, or a slot given to another rack,
+// reconnects; a slot left without a rack is emptied.
+TEST (RackSlotAssignment, APassReconnectsOnlyTheSlotsThatChanged)
+{
+    RackModel model;
+    auto devices = listedRange ({ 1, 2, 3 });
+    RackRowTicks ticked {};
+    bool firstRefresh = false;
+
+    const auto takeRequests = [&] {
+        std::vector<int> slots;
+        for (int s = 0; s < rackSlotCount; ++s)
+            if (model.worker (s).takeReconnectRequest())
+                slots.push_back (s);
+        return slots;
+    };
+
+    ticked[0] = ticked[1] = true;
+    assignRackSlots (model, devices, ticked, firstRefresh);
+    EXPECT_EQ (takeRequests(), (std::vector<int> { 0, 1 }));
+
+    assignRackSlots (model, devices, ticked, firstRefresh);
+    EXPECT_EQ (takeRequests(), std::vector<int> {}) << "the same racks again";
+
+    ticked[2] = true;
+    assignRackSlots (model, devices, ticked, firstRefresh);
+    EXPECT_EQ (takeRequests(), (std::vector<int> { 2 })) << "a third rack ticked";
+    EXPECT_EQ (model.discoveryIndex (0), 0);
+    EXPECT_EQ (model.discoveryIndex (1), 1);
+
+    const IPv4Bytes moved { 10, 0, 0, 42 };
+    std::copy (moved.begin(), moved.end(), devices[1].bytes.begin() + DeviceRecord::addressOffset);
+    ticked[0] = false;
+    assignRackSlots (model, devices, ticked, firstRefresh);
+    EXPECT_EQ (takeRequests(), (std::vector<int> { 1 })) << "one rack at a new address, one unticked";
+    EXPECT_EQ (model.discoveryIndex (0), -1);
+    EXPECT_EQ (model.rack (1).address.get(), "10.0.0.42");
+}

@@ -101,6 +101,15 @@ namespace testsupport
                         + applicationAddress + "/32");
         }
 
+        // The rack is cut off, as by a power cut: nothing the application sends reaches it, and nothing
+        // it sends comes back, while both links stay up. False undoes it.
+        bool cutOffRack (bool cut) const
+        {
+            const std::string verb = cut ? " route add blackhole " : " route del blackhole ";
+            return run ("ip -n " + rackSide + verb + applicationAddress + "/32")
+                && run ("ip -n " + applicationSide + verb + rackAddress + "/32");
+        }
+
     private:
         static bool run (const std::string& command) { return std::system ((command + " >/dev/null 2>&1").c_str()) == 0; }
 

@@ -59,7 +59,7 @@ TEST_F (MasterSectionPanelTest, WithoutARackOnlyTheLockLampActs)
         clickMatrix (point);
 
     EXPECT_FALSE (anyValueOrFlagSet());
-    EXPECT_EQ (model.actionRequested(), 0);
+    EXPECT_EQ (model.actionRequested (0), 0);
 
     // The lock lamp toggles the spare record, which is shown but sent to no rack.
     clickLock();
@@ -168,10 +168,10 @@ TEST_F (MasterSectionPanelTest, ButtonsWriteTheirParameterOrTheActionRequest)
         // Only the visible one of the two action buttons at the shared place can be clicked.
         setValue (Param::adat, k.button == yellowActionButton ? 1 : 0);
         tick();
-        model.user().requestAction (0);
+        model.user().requestAction (0, 0);
         clearFlags();
         UiEvents::click (panel.getButton (k.button));
-        EXPECT_EQ (model.actionRequested(), k.action) << k.button;
+        EXPECT_EQ (model.actionRequested (0), k.action) << k.button;
 
         if (k.parameter >= 0)
         {

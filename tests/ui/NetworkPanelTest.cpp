@@ -432,6 +432,47 @@ TEST (NetworkControlPanel, RenameSendsTheNewNameAndKeepsTheDeviceChosen)
     EXPECT_EQ (p.chooser().getSelectedId(), 2);
 }
 
+// A rename waits for the device's answer off the message thread: while the device holds its answer,
+// the click has returned, the panel says the request is under way, and the message loop runs (a
+// message posted now is handled). The answer then shows.
+TEST (NetworkControlPanel, ARenameNeverHoldsTheMessageThread)
+{
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12") }, {}, outlastsHeldReplies);
+    ASSERT_TRUE (p.waitForList (2));
+    p.choose (1);
+    const auto fakeIndex = (size_t) (p.addressLabel (0).getText().getTrailingIntValue() - 11);
+    auto& fake = p.fakes[fakeIndex];
+
+    fake.holdReplies();
+    p.presenter.answerDialog = typeAndPressOk ("Stage Right");
+    p.button ("Rename").triggerClick();
+    ASSERT_TRUE (runLoopUntil ([&] { return p.presenter.ran.size() == 1u; }));
+    EXPECT_EQ (p.label ("requestResult").getText(), "Rename: sending...");
+
+    bool handled = false;
+    juce::MessageManager::callAsync ([&handled] { handled = true; });
+    EXPECT_TRUE (runLoopUntil ([&] { return handled; }));
+    ASSERT_TRUE (runLoopUntil ([&] { return fake.requestCount (DiscoveryProtocol::renameRequest) == 1; }));
+    EXPECT_EQ (p.label ("requestResult").getText(), "Rename: sending...") << "the answer is still held";
+
+    fake.releaseReplies (1);
+    EXPECT_TRUE (runLoopUntil ([&] { return p.label ("requestResult").getText() == "Rename: done"; }));
+    EXPECT_TRUE (runLoopUntil ([&] { return p.toggle (0).getButtonText() == "Stage Right"; }));
+}
+
+// A device that never answers: the panel says so once the wait is over.
+TEST (NetworkControlPanel, ARenameWithoutAnAnswerSaysSo)
+{
+    PanelOnFakeNetwork p ({ rack (11, "Stage Left") }, {}, 300);
+    ASSERT_TRUE (p.waitForList (1));
+    p.choose (1);
+    p.fakes[0].holdReplies();
+    p.presenter.answerDialog = typeAndPressOk ("Stage Right");
+    p.click (p.button ("Rename"));
+    EXPECT_TRUE (runLoopUntil ([&] { return p.label ("requestResult").getText() == "Rename: no answer"; }));
+    EXPECT_EQ (p.toggle (0).getButtonText(), "Stage Left");
+}
+
 TEST (NetworkControlPanel, TheChoiceIsKeptAcrossTickBoxClicks)
 {
     PanelOnFakeNetwork p ({ rack (11, "Stage Left"), rack (12, "Rack 12"), rack (13, "Drums 3") });
@@ -451,6 +492,7 @@ TEST (NetworkControlPanel, IdentifyAsksTheChosenDevice)
 
     p.click (p.button ("Identify"));
     ASSERT_TRUE (runLoopUntil ([&] { return p.fakes[fakeIndex].requestCount (DiscoveryProtocol::identifyRequest) == 1; }));
+    EXPECT_TRUE (runLoopUntil ([&] { return p.label ("requestResult").getText() == "Identify: done"; }));
     const auto request = p.fakes[fakeIndex].requests().back();
     EXPECT_EQ (request, (std::vector<std::uint8_t> { 0, 0, 0, 0, 0xED, 0xAC, 0xEF, 0x0D, 2, 0, 1, 0 }));
     EXPECT_EQ (p.fakes[1 - fakeIndex].requestCount (DiscoveryProtocol::identifyRequest), 0);

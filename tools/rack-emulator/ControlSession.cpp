@@ -35,7 +35,8 @@ namespace emulator
           indicatorRateHz (rateHz),
           flood (floodReports),
           writerWake (socket.get_executor()),
-          indicatorTimer (socket.get_executor())
+          indicatorTimer (socket.get_executor()),
+          delayTimer (socket.get_executor())
     {
     }
 
@@ -110,6 +111,15 @@ namespace emulator
                     boost::system::error_code ignored;
                     writerWake.expires_at (asio::steady_timer::time_point::max());
                     co_await writerWake.async_wait (asio::redirect_error (asio::use_awaitable, ignored));
+                    continue;
+                }
+
+                // A delayed reply waits for its time; the ones queued after it wait behind it.
+                if (outbox.front().due > std::chrono::steady_clock::now())
+                {
+                    boost::system::error_code ignored;
+                    delayTimer.expires_at (outbox.front().due);
+                    co_await delayTimer.async_wait (asio::redirect_error (asio::use_awaitable, ignored));
                     continue;
                 }
 
@@ -325,6 +335,7 @@ namespace emulator
         if (! open)
             return;
 
+        item.due = std::chrono::steady_clock::now() + std::chrono::milliseconds (rack.options().replyDelayMs);
         outbox.push_back (std::move (item));
         writerWake.cancel();
     }
@@ -343,6 +354,7 @@ namespace emulator
         socket.close (ignored);
         writerWake.cancel();
         indicatorTimer.cancel();
+        delayTimer.cancel();
         logFloodCount();
         log.event (rack.address(), port(), connection, "closed", "\"reason\":" + FrameLog::quoted (reason));
     }

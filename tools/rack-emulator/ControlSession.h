@@ -38,6 +38,7 @@ namespace emulator
             Bytes loggedPayload;
             std::string fault;
             After after = After::nothing;
+            std::chrono::steady_clock::time_point due {};   // not sent before (the rack's reply delay)
         };
 
         boost::asio::awaitable<void> readFrames (std::shared_ptr<ControlSession>);
@@ -68,6 +69,7 @@ namespace emulator
 
         boost::asio::steady_timer writerWake;
         boost::asio::steady_timer indicatorTimer;
+        boost::asio::steady_timer delayTimer;
         std::deque<Outgoing> outbox;
         int framesIn = 0;
         long floodFrames = 0; // sent since floodCountStart

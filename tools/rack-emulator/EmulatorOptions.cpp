@@ -42,6 +42,8 @@ Rack options (apply to the --rack before them):
   --silent-after N          after N frames received never send anything again (0: from the start)
   --odd-lengths             send frames of odd lengths along with every batch of replies
   --faulty-connections K    the faults above hit the first K connections (default 1; 0 = all)
+  --reply-delay MS          send every control-port frame MS milliseconds after it was made (the
+                            state it reports is the state of that moment), in order; every connection
 
 Exit status: 0 after a stop signal, 1 when a port cannot be opened, 2 for a bad command line.
 )";
@@ -102,7 +104,7 @@ Exit status: 0 after a stop signal, 1 when a port cannot be opened, 2 for a bad 
                                  || option == "--mac" || option == "--firmware" || option == "--close-after"
                                  || option == "--wrong-magic-after" || option == "--huge-length-after"
                                  || option == "--reset-after" || option == "--silent-after"
-                                 || option == "--faulty-connections";
+                                 || option == "--faulty-connections" || option == "--reply-delay";
             std::string value;
 
             if (takesValue)
@@ -157,7 +159,7 @@ Exit status: 0 after a stop signal, 1 when a port cannot be opened, 2 for a bad 
             static const std::set<std::string> rackOptions = {
                 "--mac", "--firmware", "--console", "--short-record", "--discovery-silent", "--refuse",
                 "--odd-lengths", "--close-after", "--wrong-magic-after", "--huge-length-after", "--reset-after",
-                "--silent-after", "--faulty-connections",
+                "--silent-after", "--faulty-connections", "--reply-delay",
             };
 
             if (rackOptions.count (option) == 0)
@@ -198,6 +200,13 @@ Exit status: 0 after a stop signal, 1 when a port cannot be opened, 2 for a bad 
                 faults.refuse = true;
             else if (option == "--odd-lengths")
                 faults.oddLengths = true;
+            else if (option == "--reply-delay")
+            {
+                const auto delay = parseInt (value, 0, 60000);
+                if (! delay)
+                    return fail ("--reply-delay needs milliseconds from 0 to 60000");
+                rack.replyDelayMs = *delay;
+            }
             else if (option == "--close-after" || option == "--wrong-magic-after" || option == "--huge-length-after"
                      || option == "--reset-after" || option == "--silent-after")
             {

@@ -40,6 +40,7 @@ namespace emulator
         int firmware = 7;
         DiscoveryMode discovery = DiscoveryMode::answer;
         ControlFaults faults;
+        int replyDelayMs = 0;                           // every control-port frame goes out this much after it was made
     };
 
     struct Options
