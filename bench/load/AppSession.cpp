@@ -33,8 +33,14 @@ bool AppSession::connected (int slot) const
 bool AppSession::allConnected (int firstSlot) const
 {
     for (int slot = firstSlot; slot < rackSlotCount; ++slot)
+    {
         if (! connected (slot))
             return false;
+
+        for (int flagSlot = 0; flagSlot <= rackWideFlag; ++flagSlot)
+            if (instance->model().stateReportCount (slot, flagSlot) == 0)
+                return false;
+    }
 
     return true;
 }

@@ -18,6 +18,9 @@ public:
     RackModel& model() { return instance->model(); }
 
     bool connected (int slot) const;
+
+    // Every slot from firstSlot on is connected and its rack has reported each channel and its rack-wide
+    // settings at least once: a user's change builds on the values the rack reported.
     bool allConnected (int firstSlot = 0) const;
 
     // The ticks so far, taken away (the log starts empty again).

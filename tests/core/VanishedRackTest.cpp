@@ -100,7 +100,7 @@ TEST (VanishedRack, ChangesMadeWhileItIsCutOffReachItWhenItReturns)
     {
         for (int c = 0; c < 6; ++c)
         {
-            lastGain[c] = 20 + (round + c) % 40;
+            lastGain[c] = 20 + (round + c) % 30;   // within the mic gain range 0..50
             model.user().setValue (Param::micGain + c, lastGain[c], 0);
         }
 
