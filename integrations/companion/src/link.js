@@ -12,6 +12,9 @@ const TIMING = {
 	renew: 20000,
 }
 
+// The service drops a datagram that holds more messages than this (docs/OSC.md, Limits).
+const MOST_MESSAGES_IN_A_DATAGRAM = 64
+
 // The UDP link to the application's OSC service: one socket, bound to the local feedback port, sends
 // and receives (the service answers queries to the sender's address and port, and sends feedback to
 // the subscribed port, which is the same). It subscribes while the service answers, renews well
@@ -74,15 +77,18 @@ class TarnLink extends EventEmitter {
 		return this.socket ? this.socket.address().port : 0
 	}
 
-	// Sends messages: one as it is, several as one bundle (applied by the service at once, in order).
+	// Sends messages: one as it is, several as bundles (each applied by the service at once, in order)
+	// of at most the service's limit of messages in one datagram.
 	send(messages) {
-		if (!this.socket || messages.length === 0) return
+		if (!this.socket) return
 
-		const datagram =
-			messages.length === 1 ? osc.encodeMessage(messages[0].address, messages[0].args) : osc.encodeBundle(messages)
-		this.socket.send(datagram, this.port, this.host, (error) => {
-			this.sendProblem = error ? error.message : null
-		})
+		for (let first = 0; first < messages.length; first += MOST_MESSAGES_IN_A_DATAGRAM) {
+			const part = messages.slice(first, first + MOST_MESSAGES_IN_A_DATAGRAM)
+			const datagram = part.length === 1 ? osc.encodeMessage(part[0].address, part[0].args) : osc.encodeBundle(part)
+			this.socket.send(datagram, this.port, this.host, (error) => {
+				this.sendProblem = error ? error.message : null
+			})
+		}
 	}
 
 	received(datagram, sender) {
