@@ -158,9 +158,21 @@ TEST_F (OscServerTest, ASecondServerOnTheSamePortRunsWithoutOsc)
 // Hostile senders: crafted datagrams from loopback, where any local program may send.
 namespace
 {
-    // The process's resident size in bytes (Linux); -1 elsewhere.
+   #if defined (__SANITIZE_ADDRESS__)
+    constexpr bool freedMemoryIsKept = true;
+   #elif defined (__has_feature)
+    constexpr bool freedMemoryIsKept = __has_feature (address_sanitizer);
+   #else
+    constexpr bool freedMemoryIsKept = false;
+   #endif
+
+    // The process's resident size in bytes (Linux); -1 elsewhere, and where the address sanitizer
+    // keeps freed blocks aside, so that the resident size says nothing of what the service holds.
     long long residentBytes()
     {
+        if (freedMemoryIsKept)
+            return -1;
+
        #if JUCE_LINUX
         long long pages = 0, resident = 0;
 

@@ -51,8 +51,9 @@ TEST_F (PhantomLockTest, EveryWayOfSwitchingPhantomOnIsRefusedAndWritesNothing)
     const auto bytes = StoreFile::bytesOf (stored);
     const std::string_view store (static_cast<const char*> (bytes.getData()), bytes.getSize());
 
-    EXPECT_FALSE (StoreDiff::of (model, store).racks[0].values.empty());
-    for (const auto& change : StoreDiff::of (model, store).racks[0].values)
+    const auto diff = StoreDiff::of (model, store);
+    EXPECT_FALSE (diff.racks[0].values.empty());
+    for (const auto& change : diff.racks[0].values)
         EXPECT_NE (change.parameter, Param::phantom + 4);
 
     ASSERT_EQ (StoreFile::loadBytes (model, store, nullptr), StoreFile::LoadResult::loaded);
