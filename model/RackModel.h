@@ -389,12 +389,7 @@ public:
     // flag slot's reports (as stateReportCount counts them) that the rack sends before it takes the
     // command: the change stays unconfirmed until a later one arrives.
     template <typename Command>
-    bool sendChange (int flagSlot, std::uint32_t reportsBeforeCommand, Command& command)
-    {
-        auto cells = model.cellsOf (slot, flagSlot);
-        typename Steps::template SendChange<Command> operation { cells, command, reportsBeforeCommand };
-        return run (operation);
-    }
+    bool sendChange (int flagSlot, std::uint32_t reportsBeforeCommand, Command& command);
 
     // After a reconnect, while the connection's reading thread is stopped: marks every flag slot whose
     // last command is unconfirmed to be sent again.
@@ -453,6 +448,15 @@ struct RackModel::Cells
 };
 
 inline RackModel::Cells RackModel::cellsOf (int rack, int flagSlot) { return Cells { *this, rack, flagSlot }; }
+
+// Defined once Cells is complete.
+template <typename Command>
+bool RackModel::WorkerSide::sendChange (int flagSlot, std::uint32_t reportsBeforeCommand, Command& command)
+{
+    auto cells = model.cellsOf (slot, flagSlot);
+    typename Steps::template SendChange<Command> operation { cells, command, reportsBeforeCommand };
+    return run (operation);
+}
 inline RackModel::UserSide RackModel::user() { return UserSide (*this); }
 inline RackModel::WorkerSide RackModel::worker (int slot) { return WorkerSide (*this, slot); }
 inline RackModel::ReportSide RackModel::reports (int slot) { return ReportSide (*this, slot); }

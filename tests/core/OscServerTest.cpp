@@ -158,15 +158,15 @@ TEST_F (OscServerTest, ASecondServerOnTheSamePortRunsWithoutOsc)
 // Hostile senders: crafted datagrams from loopback, where any local program may send.
 namespace
 {
-   #if defined (__SANITIZE_ADDRESS__)
+   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
     constexpr bool freedMemoryIsKept = true;
    #elif defined (__has_feature)
-    constexpr bool freedMemoryIsKept = __has_feature (address_sanitizer);
+    constexpr bool freedMemoryIsKept = __has_feature (address_sanitizer) || __has_feature (thread_sanitizer);
    #else
     constexpr bool freedMemoryIsKept = false;
    #endif
 
-    // The process's resident size in bytes (Linux); -1 elsewhere, and where the address sanitizer
+    // The process's resident size in bytes (Linux); -1 elsewhere, and where a sanitizer's allocator
     // keeps freed blocks aside, so that the resident size says nothing of what the service holds.
     long long residentBytes()
     {
