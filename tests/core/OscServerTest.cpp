@@ -362,7 +362,22 @@ TEST_F (HostileSenderTest, SubscriptionsAreCappedPerAddressAndInAll)
     EXPECT_TRUE (quiet());
     EXPECT_EQ (server->subscriberCount(), OscSubscriptions::mostPerAddress) << "a renewal replaces its subscription";
 
-    // Three more addresses fill the service; a fifth is refused.
+    // Three more addresses fill the service; a fifth is refused. That needs datagrams that leave from
+    // the loopback address their socket is bound to, which Wine's sockets do not give.
+    {
+        juce::DatagramSocket from, to;
+        ASSERT_TRUE (from.bindToPort (0, "127.0.0.2") && to.bindToPort (0, "127.0.0.1"));
+        ASSERT_EQ (from.write ("127.0.0.1", to.getBoundPort(), "?", 1), 1);
+        ASSERT_GT (to.waitUntilReady (true, 10000), 0);
+        char byte;
+        juce::String sender;
+        int senderPort = 0;
+        to.read (&byte, 1, false, sender, senderPort);
+
+        if (sender != "127.0.0.2")
+            GTEST_SKIP() << "datagrams from a socket bound to 127.0.0.2 arrive from " << sender;
+    }
+
     std::vector<std::unique_ptr<juce::DatagramSocket>> others;
 
     for (int host = 2; host <= 5; ++host)

@@ -627,8 +627,16 @@ class Session:
         title = "Load Store: what changes"
         window = wait_until(f"the window '{title}'", lambda: self.find_window(f"^{title}$"))
         x, y, w, h = wait_until("the preview's size", lambda: (g := self.geometry(window))[3] > 300 and g)
-        self.click_at(x + round(w * 462 / 622), y + round(h * 441 / 468))
-        wait_until(f"the window '{title}' to close", lambda: not self.find_window(f"^{title}$"))
+        # Under Wine the first click may only activate the new window: click again until it closes.
+        # Load's place lies below the main window, so a click after the close meets nothing.
+        for attempt in range(5):
+            self.click_at(x + round(w * 462 / 622), y + round(h * 441 / 468))
+            try:
+                wait_until(f"the window '{title}' to close", lambda: not self.find_window(f"^{title}$"), timeout=4)
+                return
+            except Failure:
+                if attempt == 4:
+                    raise
 
     # --- files ----------------------------------------------------------------------------------
 
