@@ -12,6 +12,19 @@
 #include <chrono>
 #include <thread>
 
+namespace
+{
+    bool linkIsUp (const RackModel& model) { return model.rack (0).values[Param::commsConnected] == 1; }
+
+    // Waits for the condition while polls keep data in flight, as the session's once-a-second poll does.
+    bool pollingUntil (RackModel& model, const std::function<bool()>& condition)
+    {
+        return waitUntil ([&] {
+            model.user().requestPoll (0);
+            return condition();
+        }, generousDeadline, std::chrono::milliseconds (200));
+    }
+}
 
 TEST (VanishedRack, IsSeenDownAndReconnectedWhenItReturns)
 {
@@ -31,14 +44,8 @@ TEST (VanishedRack, IsSeenDownAndReconnectedWhenItReturns)
     auto worker = network.makeOnApplicationSide ([&] { return std::make_unique<RackLinkWorker> (model, 0, 0); });
     ASSERT_NE (worker, nullptr);
 
-    // Polls keep data in flight, as the session's once-a-second poll does.
-    auto linkUp = [&] { return model.rack (0).values[Param::commsConnected] == 1; };
-    auto polling = [&] (auto condition) {
-        return waitUntil ([&] {
-            model.user().requestPoll (0);
-            return condition();
-        }, generousDeadline, std::chrono::milliseconds (200));
-    };
+    auto linkUp = [&] { return linkIsUp (model); };
+    auto polling = [&] (auto condition) { return pollingUntil (model, condition); };
 
     ASSERT_TRUE (polling (linkUp));
     ASSERT_TRUE (network.silenceRack (true));
@@ -80,13 +87,8 @@ TEST (VanishedRack, ChangesMadeWhileItIsCutOffReachItWhenItReturns)
     auto worker = network.makeOnApplicationSide ([&] { return std::make_unique<RackLinkWorker> (model, 0, 0); });
     ASSERT_NE (worker, nullptr);
 
-    auto linkUp = [&] { return model.rack (0).values[Param::commsConnected] == 1; };
-    auto polling = [&] (auto condition) {
-        return waitUntil ([&] {
-            model.user().requestPoll (0);
-            return condition();
-        }, generousDeadline, std::chrono::milliseconds (200));
-    };
+    auto linkUp = [&] { return linkIsUp (model); };
+    auto polling = [&] (auto condition) { return pollingUntil (model, condition); };
 
     // The emulator starts channel c with a mic gain of 10 + c.
     ASSERT_TRUE (polling ([&] { return linkUp() && model.rack (0).values[Param::micGain + 7] == 17; }));
