@@ -364,7 +364,8 @@ class Session:
             self.app_process = self.start([*LAUNCHER, self.app, "--sweep", sweep_from or SWEEP_FROM, *options],
                                           stdout=log, stderr=log)
         window = wait_until("the main window", lambda: self.find_window(f"^{APP_TITLE}$"), timeout=20)
-        x, y, w, h = self.geometry(window)
+        # Clicks are aimed from this origin: Wine may place a window again after showing it.
+        x, y, w, h = self.settled_geometry(window)
         scaled_desktop = LAUNCHER and self.env.get("TARN_WINE_DPI", "96") != "96"
         if (w, h) != size and not (scaled_desktop and 0 <= w - size[0] <= 2 and 0 <= h - size[1] <= 1):
             raise Failure(f"main window is {w} x {h}, expected {size[0]} x {size[1]}")
@@ -412,13 +413,16 @@ class Session:
         return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
 
     def settled_geometry(self, window):
-        """The window's geometry once two readings 0.3 s apart agree (Wine places a new window after
-        showing it)."""
+        """The window's geometry once three readings over 0.6 s agree (Wine places a new window after
+        showing it, later on a busy machine)."""
         def settled():
             first = self.geometry(window)
-            time.sleep(0.3)
-            return first == self.geometry(window) and first
-        return wait_until("the window to settle", settled, timeout=10)
+            for _ in range(2):
+                time.sleep(0.3)
+                if self.geometry(window) != first:
+                    return False
+            return first
+        return wait_until("the window to settle", settled, timeout=20)
 
     def capture(self):
         shot = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
@@ -583,8 +587,17 @@ class Session:
     # --- dialogs --------------------------------------------------------------------------------
 
     def open_setup(self):
-        self.click(SETUP_BUTTON)
-        window = wait_until("the Setup dialog", lambda: self.find_window("^Setup$"))
+        # Under Wine the first click may only activate the window: click again until the dialog is
+        # there. The dialog leaves the Setup button uncovered, and while it is open the main window
+        # takes no clicks, so a click after it opened does nothing.
+        for attempt in range(4):
+            self.click(SETUP_BUTTON)
+            try:
+                window = wait_until("the Setup dialog", lambda: self.find_window("^Setup$"), timeout=6)
+                break
+            except Failure:
+                if attempt == 3:
+                    raise
         x, y, w, h = wait_until("the Setup dialog's size", lambda: (g := self.settled_geometry(window))[2] > OPTIONS_SIZE[0] and g)
         border = (w - OPTIONS_SIZE[0]) // 2
         self.move(x + 100, y + h + 40)   # away from every tick box and button
@@ -626,10 +639,11 @@ class Session:
         border and the framework's 26-pixel title bar; Load's centre at 462, 441 of the window)."""
         title = "Load Store: what changes"
         window = wait_until(f"the window '{title}'", lambda: self.find_window(f"^{title}$"))
-        x, y, w, h = wait_until("the preview's size", lambda: (g := self.geometry(window))[3] > 300 and g)
         # Under Wine the first click may only activate the new window: click again until it closes.
-        # Load's place lies below the main window, so a click after the close meets nothing.
+        # Load's place lies below the main window, so a click after the close meets nothing. The place
+        # is read again for each click, from where the window has settled.
         for attempt in range(5):
+            x, y, w, h = wait_until("the preview's size", lambda: (g := self.settled_geometry(window))[3] > 300 and g)
             self.click_at(x + round(w * 462 / 622), y + round(h * 441 / 468))
             try:
                 wait_until(f"the window '{title}' to close", lambda: not self.find_window(f"^{title}$"), timeout=4)
