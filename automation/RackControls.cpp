@@ -37,11 +37,7 @@ namespace
 
 int RackControls::slotOfRack (int rack) const
 {
-    if (rack < 1 || rack > ControlTable::rackNumbers)
-        return -1;
-
-    const int entry = model.entryOfButton (rack - 1);
-    return entry >= 0 && entry < rackIndexCount ? model.slotOfEntry (entry) : -1;
+    return model.slotOfButton (rack - 1);
 }
 
 int RackControls::rackOfSlot (int slot) const
