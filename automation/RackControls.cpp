@@ -7,8 +7,6 @@ namespace
 {
     using ControlTable::Kind;
 
-    const char* const inputNames[ControlRules::inputCount] = { "mic", "line", "di" };
-
     bool isNumber (const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); }
 
     std::optional<int> intIn (const juce::var& v, int lowest, int highest)
@@ -25,7 +23,7 @@ namespace
         if (v.isString())
         {
             for (int i = 0; i < ControlRules::inputCount; ++i)
-                if (v.toString() == inputNames[i])
+                if (v.toString() == ControlRules::inputNames[i])
                     return i;
 
             return std::nullopt;
@@ -167,7 +165,7 @@ juce::var RackControls::get (const ControlTable::Address& address) const
         case Kind::input:
         {
             const int input = ControlRules::inputOf (model, slot, channel);
-            return juce::isPositiveAndBelow (input, ControlRules::inputCount) ? juce::var (inputNames[input]) : juce::var (input);
+            return juce::isPositiveAndBelow (input, ControlRules::inputCount) ? juce::var (ControlRules::inputNames[input]) : juce::var (input);
         }
 
         case Kind::channelSwitch: return (int) record.values[control.parameter + channel];

@@ -19,6 +19,10 @@ namespace ControlRules
     enum Input { mic = 0, line = 1, di = 2 };
     constexpr int inputCount = ParameterTable::of (Param::inputSelect).range.highestValue() + 1;
 
+    // The inputs as automation and a store's diff name them.
+    inline constexpr const char* inputNames[] = { "mic", "line", "di" };
+    static_assert (std::size (inputNames) == inputCount);
+
     // The gain of one input: its parameter base and its range in dB; model value 0 is the lowest.
     struct GainRange
     {

@@ -143,8 +143,7 @@ juce::String StoreDiff::valueText (int parameter, int value)
 
     if (parameter == Param::inputSelect + channel)
     {
-        static const char* const inputs[] = { "mic", "line", "di" };
-        return juce::isPositiveAndBelow (value, ControlRules::inputCount) ? inputs[value] : juce::String (value);
+        return juce::isPositiveAndBelow (value, ControlRules::inputCount) ? ControlRules::inputNames[value] : juce::String (value);
     }
 
     return value != 0 ? "on" : "off";
