@@ -39,8 +39,8 @@ public:
     // Redraws from the model whatever differs from what is shown; everything after a new selection.
     void refresh();
 
-    // Makes the next refresh redraw everything, and whether it will (the first one does).
-    void requestFullRefresh() { fullRefresh = true; }
+    // Whether the next refresh redraws everything (the first one does, and the one after a new
+    // selection).
     bool fullRefreshPending() const { return fullRefresh; }
 
     // Whether the release of a channel's input-select button ends a long press that has acted: it is
