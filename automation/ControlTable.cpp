@@ -1,6 +1,6 @@
 #include "automation/ControlTable.h"
 
-#include "model/RackModel.h"
+#include "model/ParameterTable.h"
 
 namespace ControlTable
 {
@@ -50,32 +50,40 @@ namespace ControlTable
 
     const std::vector<Control>& controls()
     {
+        // A control of one parameter (a rack-wide index or a channel kind's base) takes its name from
+        // the parameter table; the gain (of whichever input is chosen) takes the mic gain's.
+        const auto ofParameter = [] (Kind kind, int parameter, bool writable)
+        {
+            return Control { ParameterTable::of (parameter).controlKey, parameter < Param::channelParameterCount,
+                             kind, parameter, writable };
+        };
+
         static const std::vector<Control> table {
-            { "gain", true, Kind::gain, -1, true },
-            { "input", true, Kind::input, Param::inputSelect, true },
-            { "phantom", true, Kind::channelSwitch, Param::phantom, true },
-            { "pad", true, Kind::channelSwitch, Param::pad, true },
-            { "lowz", true, Kind::channelSwitch, Param::lowZ, true },
-            { "phase", true, Kind::channelSwitch, Param::phase, true },
-            { "front", true, Kind::channelSwitch, Param::front, true },
-            { "filter", true, Kind::channelSwitch, Param::filter, true },
+            { ParameterTable::of (Param::micGain).controlKey, true, Kind::gain, -1, true },
+            ofParameter (Kind::input, Param::inputSelect, true),
+            ofParameter (Kind::channelSwitch, Param::phantom, true),
+            ofParameter (Kind::channelSwitch, Param::pad, true),
+            ofParameter (Kind::channelSwitch, Param::lowZ, true),
+            ofParameter (Kind::channelSwitch, Param::phase, true),
+            ofParameter (Kind::channelSwitch, Param::front, true),
+            ofParameter (Kind::channelSwitch, Param::filter, true),
             { "phantomlock", true, Kind::phantomLock, -1, true },
             { "name", true, Kind::label, -1, true },
             { "notes", true, Kind::notes, -1, true },
             { "signal", true, Kind::signal, -1, false },
-            { "mono", false, Kind::rackSwitch, Param::mono, true },
-            { "lock", false, Kind::rackSwitch, Param::unitLock, true },
-            { "power", false, Kind::rackSwitch, Param::power, true },
-            { "headphone", false, Kind::headphone, Param::headphoneSourceStep, true },
-            { "routing", false, Kind::routing, Param::headphoneRouting, true },
-            { "samplerate", false, Kind::status, Param::sampleRate, false },
-            { "sync", false, Kind::status, Param::syncSource, false },
-            { "usb", false, Kind::status, Param::usb, false },
-            { "dante", false, Kind::status, Param::dante, false },
-            { "adat", false, Kind::status, Param::adat, false },
-            { "mode", false, Kind::rackMode, Param::rackMode1, false },
+            ofParameter (Kind::rackSwitch, Param::mono, true),
+            ofParameter (Kind::rackSwitch, Param::unitLock, true),
+            ofParameter (Kind::rackSwitch, Param::power, true),
+            ofParameter (Kind::headphone, Param::headphoneSourceStep, true),
+            ofParameter (Kind::routing, Param::headphoneRouting, true),
+            ofParameter (Kind::status, Param::sampleRate, false),
+            ofParameter (Kind::status, Param::syncSource, false),
+            ofParameter (Kind::status, Param::usb, false),
+            ofParameter (Kind::status, Param::dante, false),
+            ofParameter (Kind::status, Param::adat, false),
+            ofParameter (Kind::rackMode, Param::rackMode1, false),
             { "device", false, Kind::device, -1, false },
-            { "connected", false, Kind::status, Param::commsConnected, false },
+            ofParameter (Kind::status, Param::commsConnected, false),
         };
 
         return table;

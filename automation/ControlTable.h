@@ -5,9 +5,11 @@
 #include <optional>
 #include <vector>
 
-// The names under which automation reaches a rack's controls: OSC addresses
+// The controls automation reaches on a rack, in the order it lists them: OSC addresses
 // (/tarn/rack/R/ch/C/gain, /tarn/rack/R/mono) and the command-line tool's keys (ch3.gain, mono) share
-// this one table. Racks are numbered 1..8 as the setup panel's rack buttons count them, channels 1..8.
+// this one table. A parameter's control is named by ParameterTable; the controls that are no one
+// parameter (texts, lamps, the phantom lock, the device name) are named here. Racks are numbered 1..8
+// as the setup panel's rack buttons count them, channels 1..8.
 namespace ControlTable
 {
     // What a control is, and so which values it takes and how it is read.

@@ -7,8 +7,6 @@ namespace
 {
     using ControlTable::Kind;
 
-    const char* const inputNames[ControlRules::inputCount] = { "mic", "line", "di" };
-
     bool isNumber (const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); }
 
     std::optional<int> intIn (const juce::var& v, int lowest, int highest)
@@ -25,7 +23,7 @@ namespace
         if (v.isString())
         {
             for (int i = 0; i < ControlRules::inputCount; ++i)
-                if (v.toString() == inputNames[i])
+                if (v.toString() == ControlRules::inputNames[i])
                     return i;
 
             return std::nullopt;
@@ -37,11 +35,7 @@ namespace
 
 int RackControls::slotOfRack (int rack) const
 {
-    if (rack < 1 || rack > ControlTable::rackNumbers)
-        return -1;
-
-    const int entry = model.entryOfButton (rack - 1);
-    return entry >= 0 && entry < rackIndexCount ? model.slotOfEntry (entry) : -1;
+    return model.slotOfButton (rack - 1);
 }
 
 int RackControls::rackOfSlot (int slot) const
@@ -171,7 +165,7 @@ juce::var RackControls::get (const ControlTable::Address& address) const
         case Kind::input:
         {
             const int input = ControlRules::inputOf (model, slot, channel);
-            return juce::isPositiveAndBelow (input, ControlRules::inputCount) ? juce::var (inputNames[input]) : juce::var (input);
+            return juce::isPositiveAndBelow (input, ControlRules::inputCount) ? juce::var (ControlRules::inputNames[input]) : juce::var (input);
         }
 
         case Kind::channelSwitch: return (int) record.values[control.parameter + channel];

@@ -34,6 +34,6 @@ int namePriority (const juce::String& name);
 //   already held that rack at that address (a rack ticked again, or another rack ticked, leaves the
 //   connections of the others alone), then discoveryIndex and rackCount. Last, the slots given to no
 //   rack get discoveryIndex -1 (their workers disconnect).
-// - Selects slotOfEntry[0], or noRack when no rack was assigned, and sets channelPanelRefresh.
+// - Selects slotOfEntry[0], or noRack when no rack was assigned.
 void assignRackSlots (RackModel& model, const std::vector<DeviceRecord>& deviceCopy,
                       RackRowTicks& ticked, bool& firstRefresh);

@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     const int rack = input.ConsumeIntegralInRange<int> (0, rackIndexCount - 1);
 
     // Each flag of the rack is put into its state by the steps that lead there.
-    std::uint8_t flags[rackIndexCount];
+    std::uint8_t flags[flagSlotCount];
 
-    for (int k = 0; k < rackIndexCount; ++k)
+    for (int k = 0; k < flagSlotCount; ++k)
     {
         flags[k] = input.PickValueInArray ({ noChange, changePending, changeBeingSent, changeBeingEdited });
 
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 
     for (int r = 0; r < rackIndexCount; ++r)
     {
-        for (int k = 0; k < rackIndexCount; ++k)
+        for (int k = 0; k < flagSlotCount; ++k)
             require (model.changeFlag (r, k) == (r == rack ? flags[k] : noChange), "no change flag changes");
 
         for (int p = 0; p < Param::valueCount; ++p)

@@ -8,11 +8,7 @@ namespace ControlRules
 {
     namespace
     {
-        constexpr GainRange gainRanges[inputCount] = {
-            { Param::micGain, 20, 70 },
-            { Param::lineGain, -20, 20 },
-            { Param::diGain, 30, 60 },
-        };
+        constexpr int gainBases[inputCount] = { Param::micGain, Param::lineGain, Param::diGain };
 
         constexpr int routingOfStep[headphoneSteps] = { 0, 1, 2, 3, 4, 8, 12, 16, 32, 48, 64, 128, 192, 256, 1024 };
 
@@ -32,7 +28,9 @@ namespace ControlRules
 
     GainRange gainRange (int input)
     {
-        return gainRanges[juce::isPositiveAndBelow (input, inputCount) ? input : mic];
+        const int base = gainBases[juce::isPositiveAndBelow (input, inputCount) ? input : mic];
+        const auto range = ParameterTable::of (base).range;
+        return { base, range.lowest, range.highest };
     }
 
     int stepOfDb (int input, double db)
@@ -87,8 +85,8 @@ namespace ControlRules
         if (locked && model.rack (rack).values[Param::phantom + channel] != 0)
             model.user().setValue (Param::phantom + channel, 0, rack);
 
-        // The strip draws the lock: the panels refresh as after any change they show.
-        model.user().requestPanelRefresh();
+        // The strip draws the lock: the panels hear of it as of any change they show.
+        model.user().phantomLocksChanged (rack);
         return {};
     }
 
@@ -185,24 +183,8 @@ namespace ControlRules
 
     int highestValue (int parameter)
     {
-        for (const auto& range : gainRanges)
-            if (isOfKind (parameter, range.parameterBase))
-                return range.highestDb - range.lowestDb;
-
-        if (isOfKind (parameter, Param::inputSelect))
-            return inputCount - 1;
-
-        if (parameter >= Param::phantom && parameter < Param::channelParameterCount)
-            return 1;
-
-        switch (parameter)
-        {
-            case Param::mono:
-            case Param::unitLock:            return 1;
-            case Param::headphoneSourceStep: return headphoneSteps - 1;
-            case Param::headphoneRouting:    return 0xFFFF;
-            default:                         return -1;
-        }
+        const auto* row = ParameterTable::rowOf (parameter);
+        return row != nullptr ? row->range.highestValue() : -1;
     }
 
     bool isAcceptedText (const juce::String& text)

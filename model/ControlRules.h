@@ -10,14 +10,18 @@
 //   - front stays on with the DI input;
 //   - choosing an input applies both rules to the channel at once;
 //   - a gain is set in dB of the channel's current input, clamped to that input's range and rounded to
-//     its 1 dB step (mic 20..70, line -20..+20, DI 30..60), as the readout shows it;
+//     its 1 dB step (the ranges of ParameterTable), as the readout shows it;
 //   - the headphone source button walks fifteen steps, each with its routing word;
 //   - labels and notes hold only characters that can never break a store file.
 // Edits go through the model's user side (message thread), so they obey its selection guard too.
 namespace ControlRules
 {
     enum Input { mic = 0, line = 1, di = 2 };
-    constexpr int inputCount = 3;
+    constexpr int inputCount = ParameterTable::of (Param::inputSelect).range.highestValue() + 1;
+
+    // The inputs as automation and a store's diff name them.
+    inline constexpr const char* inputNames[] = { "mic", "line", "di" };
+    static_assert (std::size (inputNames) == inputCount);
 
     // The gain of one input: its parameter base and its range in dB; model value 0 is the lowest.
     struct GainRange
@@ -78,7 +82,7 @@ namespace ControlRules
     juce::String setGainDb (RackModel&, int rack, int channel, double db);
 
     // The headphone source: fifteen steps, each with the routing word it sets.
-    constexpr int headphoneSteps = 15;
+    constexpr int headphoneSteps = ParameterTable::of (Param::headphoneSourceStep).range.highestValue() + 1;
     int routingOfHeadphoneStep (int step);
     void setHeadphoneStep (RackModel&, int rack, int step);
     void stepHeadphoneSource (RackModel&, int rack);
@@ -86,10 +90,10 @@ namespace ControlRules
     // The headphone routing word: lamps 0..3 two bits each (0..7), lamps 4 and 5 one bit each (8, 10).
     constexpr int routingBits = 0x05FF;
 
-    // The largest value a control sent to a rack may hold (the smallest is 0): 50, 40 and 30 for the
-    // gains, 2 for the input, 1 for the switches, mono and the lock, 14 for the headphone step and
-    // 0xFFFF for the routing word (whatever its two bytes carry: a rack may report bits the panel never
-    // sets). -1 for the values that are never sent (status).
+    // The largest value a control sent to a rack may hold (the smallest is 0), from its range in
+    // ParameterTable: 50, 40 and 30 for the gains, 2 for the input, 1 for the switches, mono and the
+    // lock, 14 for the headphone step and 0xFFFF for the routing word (whatever its two bytes carry: a
+    // rack may report bits the panel never sets). -1 for the values that are never sent (status).
     int highestValue (int parameter);
 
     // Whether a channel label or notes text may be stored: letters, digits, blank and - _ / . * ( ),

@@ -55,10 +55,6 @@ void RackModel::reset()
         entryOfButtonIndex[r].store (-1, std::memory_order_relaxed);
     }
 
-    for (auto& consumed : holdConsumedOf)
-        consumed = false;
-
-    panelRefresh = true;
     selected.store (noRack, std::memory_order_relaxed);
     assignedCount.store (0, std::memory_order_relaxed);
 }
@@ -72,6 +68,16 @@ int RackModel::flagSlotOf (int parameter)
         return rackWideFlag;
 
     return 0;
+}
+
+int RackModel::slotOfButton (int button) const
+{
+    if (button < 0 || button >= rackSlotCount)
+        return -1;
+
+    const int entry = entryOfButton (button);
+    const int slot = entry >= 0 && entry < rackIndexCount ? slotOfEntry (entry) : -1;
+    return slot >= 0 && slot < rackSlotCount ? slot : -1;
 }
 
 int RackModel::valueOf (int parameter) const
@@ -178,7 +184,6 @@ void RackModel::UserSide::restoreLock (int slot, int value)
 void RackModel::UserSide::selectRack (int rack)
 {
     model.selected.store (rack, std::memory_order_relaxed);
-    model.panelRefresh = true;
     model.announce (rack, ChangeListener::What::layout);
 }
 
@@ -270,10 +275,9 @@ void RackModel::UserSide::clearIndicators (int slot)
     model.announce (slot, ChangeListener::What::values);
 }
 
-void RackModel::UserSide::requestPanelRefresh()
+void RackModel::UserSide::phantomLocksChanged (int rack)
 {
-    model.panelRefresh = true;
-    model.announce (noRack, ChangeListener::What::layout);
+    model.announce (rack, ChangeListener::What::layout);
 }
 
 void RackModel::UserSide::requestPoll (int slot)

@@ -2,6 +2,7 @@
 
 #include "model/ChangeSteps.h"
 #include "model/ModelValue.h"
+#include "model/ParameterTable.h"
 #include "model/PhantomLocks.h"
 #include "model/SharedText.h"
 
@@ -14,48 +15,14 @@
 #include <optional>
 #include <utility>
 
-// Parameter indices into RackRecord::values. 0..79 are ten kinds of channel control, eight each
-// (kind base + channel); 80..93 are rack-wide; 94 is spare.
-namespace Param
-{
-    enum : int
-    {
-        micGain = 0,
-        lineGain = 8,
-        diGain = 16,
-        phantom = 24,
-        pad = 32,
-        lowZ = 40,
-        phase = 48,
-        inputSelect = 56,
-        front = 64,
-        filter = 72,
-        sampleRate = 80,
-        mono = 81,
-        syncSource = 82,
-        headphoneSourceStep = 83,
-        headphoneRouting = 84,
-        power = 85,
-        usb = 86,
-        dante = 87,
-        commsConnected = 88,
-        unitLock = 89,
-        rackMode1 = 90,
-        rackMode2 = 91,
-        rackMode3 = 92,
-        adat = 93,
-        spare = 94
-    };
-
-    constexpr int channelParameterCount = 80;
-    constexpr int valueCount = 95;
-}
-
+// Rack indices: the slots 0..7, then the spare record shown while no rack is selected.
 constexpr int rackSlotCount = 8;
-constexpr int channelCount = 8;
-constexpr int rackWideFlag = 8;        // changeFlags entry for the rack-wide settings
-constexpr int noRack = 8;              // rack index of the spare record shown while nothing is selected
-constexpr int rackIndexCount = 9;      // slots 0..7 and the spare record
+constexpr int noRack = rackSlotCount;
+constexpr int rackIndexCount = rackSlotCount + 1;
+
+// Flag slots, the entries of a rack's change flags: one per channel 0..7, then the rack-wide settings.
+constexpr int rackWideFlag = channelCount;
+constexpr int flagSlotCount = channelCount + 1;
 
 // What a slot's link is doing, as the rack buttons show it: no rack assigned; a connection is being made
 // or waits for its start command; the rack is connected and started; the last attempt to reach it
@@ -133,7 +100,7 @@ public:
     using Steps = ChangeSteps<Cells>;
 
     // A number of StateReports per flag slot (channels 0..7, rack-wide).
-    using ReportCounts = std::array<std::uint32_t, rackIndexCount>;
+    using ReportCounts = std::array<std::uint32_t, flagSlotCount>;
 
     // Hears, on any thread, that something a panel shows may have changed: the values or lamps of a
     // rack (values), or a slot's link state, the selection, the slot tables or texts (layout). It must
@@ -181,6 +148,10 @@ public:
     int discoveryIndex (int slot) const { return discoveryIndexOfSlot[slot].load (std::memory_order_relaxed); }
     int slotOfEntry (int entry) const { return slotOfEntryIndex[entry].load (std::memory_order_relaxed); }
     int entryOfButton (int button) const { return entryOfButtonIndex[button].load (std::memory_order_relaxed); }
+
+    // The slot of the rack that rack button 0..7 shows, or -1 when the button shows none (before the
+    // first assignment, or after a pass that emptied the tables).
+    int slotOfButton (int button) const;
     int signalLed (int rack, int channel) const { return signalLeds[rack][channel].load (std::memory_order_relaxed); }
     LinkState linkState (int slot) const { return (LinkState) linkStates[slot].load (std::memory_order_relaxed); }
 
@@ -207,8 +178,6 @@ public:
 
     // Message thread only.
     const juce::String& savedMacAddress (int slot) const { return rememberedMacs[slot]; }
-    bool holdConsumed (int channel) const { return holdConsumedOf[channel]; }
-    bool panelRefreshRequested() const { return panelRefresh; }
 
     // The change flag that a parameter's write marks: its channel below 80, the rack-wide entry for
     // 80..93, entry 0 for the spare index 94.
@@ -229,15 +198,15 @@ private:
 
     // Threads: see each role. Written by the message thread unless noted.
     RackRecord racks[rackIndexCount];                         // values: also workers and readers (rules above)
-    Flag changeFlags[rackIndexCount][rackIndexCount];         // user sets, worker claims and releases, reader reads
-    std::atomic<std::uint64_t> unconfirmedCommands[rackIndexCount][rackIndexCount];   // worker notes, reader confirms
+    Flag changeFlags[rackIndexCount][flagSlotCount];          // user sets, worker claims and releases, reader reads
+    std::atomic<std::uint64_t> unconfirmedCommands[rackIndexCount][flagSlotCount];   // worker notes, reader confirms
     Flag signalLeds[rackIndexCount][channelCount];            // reader sets, worker darkens, anyone reads
     Flag linkStates[rackIndexCount];                          // worker sets, anyone reads
     Flag reconnectRequest[rackIndexCount];                    // user sets after the address, worker takes
     Flag pollRequest[rackIndexCount];                         // user side sets, worker takes
     Flag newConnection[rackIndexCount];                       // worker sets, user side takes
     Flag rackWidePushRequest[rackIndexCount];                 // user side sets, worker takes
-    std::atomic<std::uint32_t> stateReports[rackIndexCount][rackIndexCount] {};   // reader counts, anyone reads
+    std::atomic<std::uint32_t> stateReports[rackIndexCount][flagSlotCount] {};   // reader counts, anyone reads
     std::atomic<std::int32_t> actionRequest[rackIndexCount];  // user sets, the slot's worker takes
     std::atomic<std::int32_t> selected { noRack };            // workers read
     std::atomic<std::int32_t> assignedCount { 0 };
@@ -255,9 +224,7 @@ private:
 
     // Message thread only.
     juce::String rememberedMacs[rackSlotCount];
-    bool holdConsumedOf[channelCount] {};
     PhantomLocks phantomLockTable;
-    bool panelRefresh = true;
 };
 
 //==============================================================================
@@ -332,9 +299,8 @@ public:
     // lights them again with the next report.
     void clearIndicators (int slot);
 
-    void setHoldConsumed (int channel, bool consumed) { model.holdConsumedOf[channel] = consumed; }
-    void requestPanelRefresh();
-    bool takePanelRefresh() { return std::exchange (model.panelRefresh, false); }
+    // The phantom locks of a rack changed (they are kept outside its values): the panels hear of it.
+    void phantomLocksChanged (int rack);
 
     // The session's requests.
     void requestPoll (int slot);

@@ -5,19 +5,6 @@
 
 namespace
 {
-    struct Kind
-    {
-        int base;
-        const char* name;
-    };
-
-    constexpr Kind kinds[] = {
-        { Param::micGain, "mic gain" }, { Param::lineGain, "line gain" }, { Param::diGain, "di gain" },
-        { Param::phantom, "phantom" },  { Param::pad, "pad" },             { Param::lowZ, "lowz" },
-        { Param::phase, "phase" },      { Param::inputSelect, "input" },   { Param::front, "front" },
-        { Param::filter, "filter" },
-    };
-
     // The model's racks as a load starts from them: MAC addresses, channel values, labels and notes.
     void copyRacks (const RackModel& from, RackModel& to)
     {
@@ -92,8 +79,8 @@ StoreDiff StoreDiff::of (const RackModel& model, std::string_view storeBytes)
 
             for (int c = 0; c < channelCount; ++c)
             {
-                for (const auto& kind : kinds)
-                    if (const int p = kind.base + c; before.values[p] != after.values[p])
+                for (int p = c; p < Param::channelParameterCount; p += channelCount)
+                    if (before.values[p] != after.values[p])
                         rack.values.push_back ({ c, p, before.values[p], after.values[p] });
 
                 if (before.channelLabel[c] != after.channelLabel[c])
@@ -140,9 +127,8 @@ bool StoreDiff::changesAnything() const
 
 juce::String StoreDiff::parameterName (int parameter)
 {
-    for (const auto& kind : kinds)
-        if (parameter >= kind.base && parameter < kind.base + channelCount)
-            return kind.name;
+    if (const auto* row = ParameterTable::rowOf (parameter); row != nullptr && *row->storeName != 0)
+        return row->storeName;
 
     return "parameter " + juce::String (parameter);
 }
@@ -157,8 +143,7 @@ juce::String StoreDiff::valueText (int parameter, int value)
 
     if (parameter == Param::inputSelect + channel)
     {
-        static const char* const inputs[] = { "mic", "line", "di" };
-        return juce::isPositiveAndBelow (value, ControlRules::inputCount) ? inputs[value] : juce::String (value);
+        return juce::isPositiveAndBelow (value, ControlRules::inputCount) ? ControlRules::inputNames[value] : juce::String (value);
     }
 
     return value != 0 ? "on" : "off";

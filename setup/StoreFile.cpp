@@ -18,7 +18,8 @@ namespace StoreFile
 
     int valueLimit (int parameter)
     {
-        return parameter >= 0 && parameter < Param::channelParameterCount ? ControlRules::highestValue (parameter) : -1;
+        const auto* row = ParameterTable::rowOf (parameter);
+        return row != nullptr && *row->storeName != 0 ? row->range.highestValue() : -1;
     }
 
     namespace

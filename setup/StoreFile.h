@@ -15,8 +15,9 @@ namespace StoreFile
     // The header line's text ("ZAR store format 1.1"); the writer adds one blank after it.
     extern const char* const header;
 
-    // The largest valid value of a channel parameter 0..79 (50, 40, 30 for the gains, 2 for the input
-    // select, 1 for the switches); -1 outside 0..79.
+    // The largest valid value of a channel parameter 0..79, from its range in ParameterTable (50, 40,
+    // 30 for the gains, 2 for the input select, 1 for the switches); -1 for what a store does not carry
+    // (the rack-wide values) and outside 0..94.
     int valueLimit (int parameter);
 
     // The store's bytes as written to disk for racks 0..7: CR LF line ends, no byte-order mark.

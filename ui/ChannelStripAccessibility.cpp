@@ -24,7 +24,7 @@ void ChannelStripPanel::describeControls()
         const auto kind = knob->parameterIndex / channelCount;
         knob->textFromValueFunction = [kind] (double value)
         {
-            return juce::String (GlyphDisplay::gainOf (value, kind)) + " dB, " + inputNames[kind] + " input";
+            return juce::String (GlyphDisplay::gainOf (value, gainScaleOf (kind))) + " dB, " + inputNames[kind] + " input";
         };
     }
 

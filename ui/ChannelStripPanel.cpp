@@ -1,7 +1,6 @@
 #include "ui/ChannelStripPanel.h"
 
 #include "model/ControlRules.h"
-#include "model/ParameterTable.h"
 #include "ui/DialogPresenter.h"
 #include "ui/widgets/Accessibility.h"
 
@@ -27,7 +26,7 @@ namespace
     // Number of knob positions of a gain parameter (51, 41 or 31); its model values run 0..steps - 1.
     int stepsOf (int parameter)
     {
-        return (int) parameterDescriptor (parameter)->steps;
+        return ParameterTable::of (parameter).range.highestValue() + 1;
     }
 
     juce::Point<int> sizeOf (const ScalableImage& image)
@@ -45,7 +44,7 @@ ChannelStripPanel::ChannelStripPanel (MainScreen* ownerScreen, RackModel* rackMo
 
     for (int k = 0; k < knobCount; ++k)
     {
-        const auto& name = parameterDescriptor (k)->name;
+        const auto name = ParameterTable::displayNameOf (k);
         auto* knob = knobs.add (new Knob (k, k, name, layers));
         addAndMakeVisible (knob);
         knob->setRange (0.0, 1.0, 1.0 / (stepsOf (k) - 1));
@@ -92,7 +91,7 @@ ChannelStripPanel::ChannelStripPanel (MainScreen* ownerScreen, RackModel* rackMo
         const auto parameter = buttonParameterBase[j] + c;
         const auto faceSet = (j == 0 || j == 3) ? Pictures::FaceSet::red : Pictures::FaceSet::yellow;
 
-        auto* button = buttons.add (new ButtonLit (i, parameter, parameterDescriptor (parameter)->name,
+        auto* button = buttons.add (new ButtonLit (i, parameter, ParameterTable::displayNameOf (parameter),
                                                    Pictures::faces (faceSet)));
         addAndMakeVisible (button);
         button->addListener (this);
@@ -107,6 +106,12 @@ ChannelStripPanel::ChannelStripPanel (MainScreen* ownerScreen, RackModel* rackMo
 ChannelStripPanel::~ChannelStripPanel()
 {
     stopTimer (longPressTimer);
+}
+
+GlyphDisplay::GainScale ChannelStripPanel::gainScaleOf (int input)
+{
+    const auto range = ControlRules::gainRange (input);
+    return { range.lowestDb, range.highestDb, range.parameterBase == Param::micGain };
 }
 
 juce::Rectangle<int> ChannelStripPanel::knobBounds (int channel, juce::Point<int> size)
@@ -157,9 +162,9 @@ void ChannelStripPanel::buttonClicked (juce::Button* clicked)
 
     // The release that ends a long press has already been acted on. It is used up even while no rack
     // is selected, so that it cannot swallow a later click.
-    if (isParameterOfKind (parameter, Param::phase) && model->holdConsumed (c))
+    if (isParameterOfKind (parameter, Param::phase) && holdConsumedOf[c])
     {
-        model->user().setHoldConsumed (c, false);
+        holdConsumedOf[c] = false;
         return;
     }
 
@@ -251,7 +256,7 @@ void ChannelStripPanel::timerCallback (int timerId)
     {
         // A long press toggles the phase; the click that ends it must not step the input.
         model->user().toggleValue (Param::phase + pressedChannel, model->selectedRack());
-        model->user().setHoldConsumed (pressedChannel, true);
+        holdConsumedOf[pressedChannel] = true;
         stopTimer (longPressTimer);
     }
 }
@@ -318,7 +323,7 @@ void ChannelStripPanel::refreshKnob (Knob& knob, int channel, bool channelChange
     if (channelChanged || fullRefresh || std::abs (target - readout.displayValue) >= 0.5 / steps)
     {
         readout.setVisible (true);
-        readout.showGain (shown, kind);
+        readout.showGain (shown, gainScaleOf (kind));
     }
 }
 
@@ -327,7 +332,7 @@ void ChannelStripPanel::refresh()
     const int r = model->selectedRack();
     const auto& values = model->rack (r).values;
 
-    if (model->user().takePanelRefresh())
+    if (std::exchange (rackShown, r) != r)
         fullRefresh = true;
 
     // Setting a toggle state it already has does nothing, so this touches only the buttons that differ.

@@ -36,8 +36,20 @@ public:
 
     void resized() override;
 
-    // Redraws from the model whatever differs from what is shown.
+    // Redraws from the model whatever differs from what is shown; everything after a new selection.
     void refresh();
+
+    // Whether the next refresh redraws everything (the first one does, and the one after a new
+    // selection).
+    bool fullRefreshPending() const { return fullRefresh; }
+
+    // Whether the release of a channel's input-select button ends a long press that has acted: it is
+    // used up then and does not step the input.
+    bool holdConsumed (int channel) const { return holdConsumedOf[channel]; }
+
+    // The gain readout's scale of an input 0..2 (anything else counts as mic), from its range in
+    // ParameterTable: the mic gain is rounded to the nearest dB, line and DI are cut toward zero.
+    static GlyphDisplay::GainScale gainScaleOf (int input);
 
     void sliderValueChanged (juce::Slider*) override;
     void sliderDragStarted (juce::Slider*) override {}
@@ -83,6 +95,8 @@ private:
     RackModel* const model;
     juce::OwnedArray<Knob> knobs;
     bool fullRefresh = true;
+    int rackShown = -1;         // the rack the last refresh showed; -1 before the first
+    bool holdConsumedOf[channelCount] {};
     const juce::Point<int> knobSize;
     juce::OwnedArray<LedMeter> inputIndicators;
     juce::OwnedArray<LedMeter> signalIndicators;

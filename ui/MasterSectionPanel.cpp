@@ -1,7 +1,6 @@
 #include "ui/MasterSectionPanel.h"
 
 #include "model/ControlRules.h"
-#include "model/ParameterTable.h"
 
 namespace
 {
@@ -56,9 +55,7 @@ MasterSectionPanel::MasterSectionPanel (MainScreen* ownerScreen, RackModel* rack
         buttonSizes.add ({ faces.onUp.getWidth(), faces.onUp.getHeight() });
         addAndMakeVisible (button);
         button->addListener (this);
-
-        if (const auto* descriptor = parameterDescriptor (layout.parameter))
-            button->setTooltip (descriptor->name);
+        button->setTooltip (ParameterTable::displayNameOf (layout.parameter));
     }
 
     const std::pair<LedMeter*, juce::Rectangle<int>> meters[] = {

@@ -168,17 +168,9 @@ void SetupPanel::buttonClicked (juce::Button* button)
 
 void SetupPanel::selectRackOfButton (int button)
 {
-    // A button shows an assigned device; before the first assignment (or after a pass that emptied
-    // the tables) there is no slot behind it, and the selection stays as it is.
-    const int entry = model.entryOfButton (button);
-    if (entry < 0 || entry >= rackIndexCount)
-        return;
-
-    const int slot = model.slotOfEntry (entry);
-    if (slot < 0 || slot >= rackSlotCount)
-        return;
-
-    session.edits().selectRack (slot);
+    // A button without a slot behind it leaves the selection as it is.
+    if (const int slot = model.slotOfButton (button); slot >= 0)
+        session.edits().selectRack (slot);
 }
 
 void SetupPanel::toggleLock()
@@ -325,15 +317,14 @@ void SetupPanel::refresh()
             continue;
         }
 
-        const int entry = model.entryOfButton (n);
-        const int slot = entry >= 0 && entry < rackIndexCount ? model.slotOfEntry (entry) : -1;
+        const int slot = model.slotOfButton (n);
 
         button.setVisible (true);
         button.setColour (juce::TextButton::buttonColourId,
                           selected == slot ? selectedRackButtonColour : rackButtonColour);
         button.setToggleState (selected == slot, juce::dontSendNotification);
 
-        if (slot >= 0 && slot < rackSlotCount)
+        if (slot >= 0)
         {
             button.setButtonText (model.rack (slot).deviceName);
             button.setLink (model.linkState (slot));

@@ -109,7 +109,7 @@ namespace
         int rackOfSlot (int slot) const
         {
             for (int button = 0; button < rackCount; ++button)
-                if (session->model().slotOfEntry (session->model().entryOfButton (button)) == slot)
+                if (session->model().slotOfButton (button) == slot)
                     return button + 1;
             return 0;
         }

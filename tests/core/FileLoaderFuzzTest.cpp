@@ -218,7 +218,7 @@ namespace
             for (int p = 0; p < Param::valueCount; ++p)
                 ASSERT_EQ (a.rack (r).values[p], b.rack (r).values[p]) << "rack " << r << " value " << p;
 
-            for (int k = 0; k < rackIndexCount; ++k)
+            for (int k = 0; k < flagSlotCount; ++k)
                 ASSERT_EQ (a.changeFlag (r, k), b.changeFlag (r, k));
         }
     }
@@ -347,7 +347,7 @@ TEST (FileLoaderFuzz, LabelFileLoaderOnMutatedAndRandomInput)
                 }
             }
 
-            for (int k = 0; k < rackIndexCount; ++k)
+            for (int k = 0; k < flagSlotCount; ++k)
                 ASSERT_EQ (model.changeFlag (r, k), 0);
         }
 

@@ -1,78 +1,79 @@
+#include "model/ControlRules.h"
 #include "model/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
-
-TEST (ParameterTable, RowsByIndex)
+// Each parameter's names as the panels, automation and the store's diff show them, looked up by its
+// own index: a channel's row serves its eight channels.
+TEST (ParameterTable, NamesByParameter)
 {
-    struct Case { int index; const char* identifier; const char* name; float steps; };
+    struct Case { int parameter; const char* identifier; const char* displayName; const char* controlKey; const char* storeName; };
     const Case cases[] = {
-        { 0, "MicGain1", "Mic Gain Ch1", 51.0f },
-        { 7, "MicGain8", "Mic Gain Ch8", 51.0f },
-        { 8, "LineGain1", "Line Gain Ch1", 41.0f },
-        { 23, "DiGain8", "Di Gain Ch8", 31.0f },
-        { 24, "Phantom1", "48v Phantom Ch1", 512.0f },
-        { 39, "Pad8", "Pad Ch8", 512.0f },
-        { 42, "LowZ3", "Low Z Ch3", 512.0f },
-        { 48, "Phz1", "Phase Ch1 ", 512.0f },
-        { 55, "Phz8", "Phase Ch8 ", 512.0f },
-        { 60, "IP5", "Input Select Ch5", 512.0f },
-        { 64, "Fnt1", "Front Ch1", 512.0f },
-        { 79, "Flt8", "Filter Ch8", 512.0f },
-        { 80, "SampleRt", "Sample Rate", 512.0f },
-        { 83, "HPSource", "Headphones Source", 15.0f },
-        { 84, "HPLevel", "Headphones Level", 512.0f },
-        { 89, "COMMS", "COMMS Connected", 512.0f },
-        { 90, "Lock", "Lock Unit COntrols", 512.0f },
-        { 91, "set", "set", 512.0f },
+        { Param::micGain, "MicGain#", "Mic Gain Ch1", "gain", "mic gain" },
+        { Param::micGain + 7, "MicGain#", "Mic Gain Ch8", "gain", "mic gain" },
+        { Param::lineGain, "LineGain#", "Line Gain Ch1", "gain", "line gain" },
+        { Param::diGain + 7, "DiGain#", "Di Gain Ch8", "gain", "di gain" },
+        { Param::phantom, "Phantom#", "48v Phantom Ch1", "phantom", "phantom" },
+        { Param::pad + 7, "Pad#", "Pad Ch8", "pad", "pad" },
+        { Param::lowZ + 2, "LowZ#", "Low Z Ch3", "lowz", "lowz" },
+        { Param::phase, "Phz#", "Phase Ch1 ", "phase", "phase" },
+        { Param::phase + 7, "Phz#", "Phase Ch8 ", "phase", "phase" },
+        { Param::inputSelect + 4, "IP#", "Input Select Ch5", "input", "input" },
+        { Param::front, "Fnt#", "Front Ch1", "front", "front" },
+        { Param::filter + 7, "Flt#", "Filter Ch8", "filter", "filter" },
+        { Param::sampleRate, "SampleRt", "Sample Rate", "samplerate", "" },
+        { Param::headphoneSourceStep, "HPSource", "Headphones Source", "headphone", "" },
+        { Param::headphoneRouting, "HPLevel", "Headphones Level", "routing", "" },
+        { Param::power, "Power", "Power", "power", "" },
+        { Param::commsConnected, "COMMS", "COMMS Connected", "connected", "" },
+        { Param::unitLock, "", "", "lock", "" },
+        { Param::rackMode1, "Lock", "Lock unit controls", "mode", "" },
+        { Param::rackMode2, "set", "Rack action", "mode", "" },
+        { Param::rackMode3, "", "", "mode", "" },
+        { Param::adat, "ADAT", "ADAT", "adat", "" },
+        { Param::spare, "", "", "", "" },
     };
-
-    ASSERT_EQ (parameterTable().size(), 92);
 
     for (const auto& c : cases)
     {
-        const auto* row = parameterDescriptor (c.index);
-        ASSERT_NE (row, nullptr) << c.index;
-        EXPECT_EQ (row->identifier, c.identifier);
-        EXPECT_EQ (row->name, c.name);
-        EXPECT_EQ (row->steps, c.steps);
+        SCOPED_TRACE (c.parameter);
+        const auto* row = ParameterTable::rowOf (c.parameter);
+        ASSERT_NE (row, nullptr);
+        EXPECT_STREQ (row->identifier, c.identifier);
+        EXPECT_EQ (ParameterTable::displayNameOf (c.parameter), c.displayName);
+        EXPECT_STREQ (row->controlKey, c.controlKey);
+        EXPECT_STREQ (row->storeName, c.storeName);
     }
-}
 
-TEST (ParameterTable, FixedFieldsAndTheOneDefault)
-{
-    for (int i = 0; i < parameterTableSize; ++i)
+    for (int parameter : { -1, Param::valueCount })
     {
-        const auto* row = parameterDescriptor (i);
-        EXPECT_FALSE (row->flagA);
-        EXPECT_FALSE (row->flagB);
-        EXPECT_TRUE (row->flagC);
-        EXPECT_EQ (row->minimum, 0.0f);
-        EXPECT_EQ (row->maximum, 1.0f);
-        EXPECT_TRUE (row->labels.isEmpty());
+        EXPECT_EQ (ParameterTable::rowOf (parameter), nullptr) << parameter;
+        EXPECT_EQ (ParameterTable::displayNameOf (parameter), "") << parameter;
+    }
+}
 
-        if (i != 83)
-        {
-            EXPECT_EQ (row->defaultValue, 0.0f) << i;
-        }
+// The one range of each gain gives the rules' dB, the knob's positions and the largest value sent.
+TEST (ParameterTable, GainRangesServeTheRules)
+{
+    const struct { int input; int parameter; int lowestDb; int highestDb; } cases[] = {
+        { ControlRules::mic, Param::micGain, 20, 70 },
+        { ControlRules::line, Param::lineGain, -20, 20 },
+        { ControlRules::di, Param::diGain, 30, 60 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto range = ParameterTable::of (c.parameter + 3).range;
+        EXPECT_EQ (range.lowest, c.lowestDb) << c.input;
+        EXPECT_EQ (range.highest, c.highestDb) << c.input;
+
+        const auto rules = ControlRules::gainRange (c.input);
+        EXPECT_EQ (rules.parameterBase, c.parameter);
+        EXPECT_EQ (rules.lowestDb, c.lowestDb);
+        EXPECT_EQ (rules.highestDb, c.highestDb);
+        EXPECT_EQ (ControlRules::dbOfStep (c.input, ControlRules::highestValue (c.parameter)), c.highestDb);
     }
 
-    EXPECT_EQ (std::bit_cast<std::uint32_t> (parameterDescriptor (83)->defaultValue), 0x3F6EEEF0u);
-}
-
-TEST (ParameterTable, IndicesWithoutARow)
-{
-    for (int index : { 92, 93, 94, 95, -1 })
-        EXPECT_EQ (parameterDescriptor (index), nullptr) << index;
-}
-
-TEST (ParameterTable, DescriptorBuiltWithoutArguments)
-{
-    const ParameterDescriptor blank;
-    EXPECT_TRUE (blank.identifier.isEmpty());
-    EXPECT_EQ (blank.maximum, 0.1f);
-    EXPECT_EQ (blank.steps, 512.0f);
-    EXPECT_TRUE (blank.flagC);
+    EXPECT_EQ (ControlRules::inputCount, 3);
+    EXPECT_EQ (ControlRules::headphoneSteps, 15);
 }

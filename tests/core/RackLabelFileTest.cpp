@@ -115,7 +115,7 @@ TEST (RackLabelFile, RoundTripIntoAnotherSlot)
     }
 
     // Labels are not sent to the rack: nothing is marked for sending.
-    for (int k = 0; k < rackIndexCount; ++k)
+    for (int k = 0; k < flagSlotCount; ++k)
         EXPECT_EQ (model.changeFlag (6, k), 0);
 }
 

@@ -23,7 +23,6 @@ TEST (RackModel, StartValues)
     EXPECT_EQ (model.rackCount(), 0);
     for (int slot = 0; slot < rackSlotCount; ++slot)
         EXPECT_EQ (model.actionRequested (slot), 0);
-    EXPECT_TRUE (model.panelRefreshRequested());
 
     for (int r = 0; r < rackIndexCount; ++r)
     {
@@ -32,7 +31,7 @@ TEST (RackModel, StartValues)
         EXPECT_EQ (model.entryOfButton (r), -1);
         EXPECT_TRUE (model.rack (r).address.isEmpty());
 
-        for (int k = 0; k < rackIndexCount; ++k)
+        for (int k = 0; k < flagSlotCount; ++k)
             EXPECT_EQ (model.changeFlag (r, k), 0);
 
         for (int p = 0; p < Param::valueCount; ++p)
@@ -55,7 +54,6 @@ TEST (RackModel, ResetRestoresStartValuesAfterUse)
     model.user().texts (2).channelLabel[1] = "Kick";
     model.user().rememberMac (5, "00:11:22:33:44:55");
     model.reports (2).setSignalLed (4, 2);
-    model.user().setHoldConsumed (1, 1);
 
     model.reset();
 
@@ -66,7 +64,6 @@ TEST (RackModel, ResetRestoresStartValuesAfterUse)
     EXPECT_EQ (model.rack (2).channelLabel[1], "Channel 2");
     EXPECT_EQ (model.savedMacAddress (5), "");
     EXPECT_EQ (model.signalLed (2, 4), 0);
-    EXPECT_EQ (model.holdConsumed (1), 0);
 }
 
 TEST (RackModel, FlagSlotAndChannelOfEveryIndexRange)
@@ -100,7 +97,7 @@ TEST (RackModel, OperationsAreRefusedWhileNoRackIsSelected)
     EXPECT_EQ (model.rack (noRack).values[Param::mono], 0);
 
     for (int r = 0; r < rackIndexCount; ++r)
-        for (int k = 0; k < rackIndexCount; ++k)
+        for (int k = 0; k < flagSlotCount; ++k)
             EXPECT_EQ (model.changeFlag (r, k), 0);
 }
 

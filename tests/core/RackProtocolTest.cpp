@@ -41,7 +41,7 @@ namespace
         std::vector<int> state;
         for (const auto& v : model.rack (rack).values)
             state.push_back (v);
-        for (int k = 0; k < rackIndexCount; ++k)
+        for (int k = 0; k < flagSlotCount; ++k)
             state.push_back (model.changeFlag (rack, k));
         for (int c = 0; c < channelCount; ++c)
             state.push_back (model.signalLed (rack, c));

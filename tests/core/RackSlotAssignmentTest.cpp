@@ -113,7 +113,6 @@ TEST (RackSlotAssignment, Passes)
         SCOPED_TRACE (c.what);
 
         RackModel model;
-        model.user().takePanelRefresh();
         model.user().selectRack (5);
 
         for (const auto& [slot, id] : c.macIdInSlot)
@@ -183,7 +182,6 @@ TEST (RackSlotAssignment, Passes)
         EXPECT_EQ (reconnect, expectedReconnect);
         EXPECT_EQ (model.rackCount(), (int) c.assigned.size());
         EXPECT_EQ (model.selectedRack(), c.assigned.empty() ? noRack : c.assigned.front().second);
-        EXPECT_TRUE (model.panelRefreshRequested());
 
         // Slots that were not assigned keep their texts.
         for (const auto& [slot, id] : c.macIdInSlot)

@@ -62,7 +62,7 @@ namespace
     bool anyChangeFlag (const RackModel& model)
     {
         for (int r = 0; r < rackIndexCount; ++r)
-            for (int k = 0; k < rackIndexCount; ++k)
+            for (int k = 0; k < flagSlotCount; ++k)
                 if (model.changeFlag (r, k) != 0)
                     return true;
 

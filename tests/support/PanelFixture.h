@@ -45,7 +45,7 @@ struct PanelFixture : ::testing::Test
                 if (v != 0)
                     return true;
 
-            for (int k = 0; k < rackIndexCount; ++k)
+            for (int k = 0; k < flagSlotCount; ++k)
                 if (model.changeFlag (r, k) != 0)
                     return true;
         }

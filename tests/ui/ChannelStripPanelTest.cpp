@@ -27,7 +27,7 @@ namespace
         {
             auto& b = button (channel, inputButton);
             UiEvents::press (b);
-            const auto acted = runLoopUntil ([this, channel] { return model.holdConsumed (channel); });
+            const auto acted = runLoopUntil ([this, channel] { return panel.holdConsumed (channel); });
             UiEvents::release (b);
             return acted;
         }
@@ -122,9 +122,8 @@ TEST_F (ChannelStripPanelTest, WithoutARackNothingIsEditedAndKnobsSnapBack)
         EXPECT_FALSE (panel.getInputRow (c).isVisible()) << c;
     }
 
-    // Selecting a rack (which always asks for a full redraw) shows the rows and readouts again.
+    // Selecting a rack (a new selection is always redrawn in full) shows the rows and readouts again.
     model.user().selectRack (0);
-    model.user().requestPanelRefresh();
     tick();
     EXPECT_TRUE (panel.getReadout (0).isVisible());
     EXPECT_TRUE (panel.getInputRow (0).isVisible());
@@ -211,7 +210,7 @@ TEST_F (ChannelStripPanelTest, ShortPressStepsTheInputAndLongPressTogglesThePhas
         ASSERT_TRUE (longPress (c));
         EXPECT_EQ (value (Param::phase + c), phase);
         EXPECT_EQ (value (Param::inputSelect + c), 0) << "the release after a long press does not step the input";
-        EXPECT_EQ (model.holdConsumed (c), 0);
+        EXPECT_EQ (panel.holdConsumed (c), 0);
         EXPECT_TRUE (flagged (c));
     }
 
@@ -234,7 +233,7 @@ TEST_F (ChannelStripPanelTest, ALongPressWithoutARackDoesNotSwallowTheNextClick)
 
     // Held while no rack is selected: the press acts on nothing and its release is refused.
     UiEvents::press (b);
-    ASSERT_TRUE (runLoopUntil ([this, c] { return model.holdConsumed (c); }));
+    ASSERT_TRUE (runLoopUntil ([this, c] { return panel.holdConsumed (c); }));
     UiEvents::release (b);
 
     model.user().selectRack (0);
@@ -456,10 +455,9 @@ TEST_F (ChannelStripPanelTest, ANewSelectionRedrawsEverythingFromThatRack)
     setValue (Param::pad + 0, 1, 3);
 
     model.user().selectRack (3);
-    model.user().requestPanelRefresh();
     tick();
 
-    EXPECT_FALSE (model.panelRefreshRequested());
+    EXPECT_FALSE (panel.fullRefreshPending());
     EXPECT_EQ (visibleKind (0), 2);
     EXPECT_DOUBLE_EQ (knob (2, 0).getValue(), 0.5);
     EXPECT_TRUE (button (0, padButton).getToggleState());

@@ -1,4 +1,6 @@
+#include "model/ControlRules.h"
 #include "support/TestPictures.h"
+#include "ui/ChannelStripPanel.h"
 #include "ui/widgets/GlyphDisplay.h"
 
 #include <gtest/gtest.h>
@@ -65,15 +67,15 @@ namespace
 TEST (GlyphDisplay, FormatGainGivesTwoDigitsAndTheSign)
 {
     const struct { double value; int scale; const char* digits; bool nonNegative; } cases[] = {
-        { 0.0, GlyphDisplay::lineScale, "20", false },
-        { 0.5, GlyphDisplay::lineScale, "00", true },
-        { 1.0, GlyphDisplay::lineScale, "20", true },
-        { 0.0, GlyphDisplay::diScale, "30", true },
-        { 1.0, GlyphDisplay::diScale, "60", true },
-        { 0.0, GlyphDisplay::micScale, "20", true },
-        { 0.58, GlyphDisplay::micScale, "49", true },
-        { 1.0, GlyphDisplay::micScale, "70", true },
-        { 0.5, 7, "45", true },    // any other scale is the mic scale
+        { 0.0, ControlRules::line, "20", false },
+        { 0.5, ControlRules::line, "00", true },
+        { 1.0, ControlRules::line, "20", true },
+        { 0.0, ControlRules::di, "30", true },
+        { 1.0, ControlRules::di, "60", true },
+        { 0.0, ControlRules::mic, "20", true },
+        { 0.58, ControlRules::mic, "49", true },
+        { 1.0, ControlRules::mic, "70", true },
+        { 0.5, 7, "45", true },    // any other input reads on the mic scale
     };
 
     for (const auto& c : cases)
@@ -81,7 +83,7 @@ TEST (GlyphDisplay, FormatGainGivesTwoDigitsAndTheSign)
         GlyphDisplay display ("d", "");
         char out[4] = { 'x', 'x', 'x', 'x' };
 
-        EXPECT_EQ (display.formatGain (c.value, c.scale, out), c.nonNegative) << c.value << " scale " << c.scale;
+        EXPECT_EQ (display.formatGain (c.value, ChannelStripPanel::gainScaleOf (c.scale), out), c.nonNegative) << c.value << " scale " << c.scale;
         EXPECT_STREQ (out, c.digits) << c.value << " scale " << c.scale;
         EXPECT_EQ (out[3], 'x');    // exactly three bytes written
         EXPECT_EQ (display.displayValue, c.value);
@@ -94,9 +96,9 @@ TEST (GlyphDisplay, EveryKnobPositionReadsAsItsWholeStep)
     // The knob snaps its value to whole intervals the way the framework's slider does; every position
     // must read as the step it stands for, on every scale.
     const struct { int scale; int steps; int offset; } scales[] = {
-        { GlyphDisplay::micScale, 51, 20 },
-        { GlyphDisplay::lineScale, 41, -20 },
-        { GlyphDisplay::diScale, 31, 30 },
+        { ControlRules::mic, 51, 20 },
+        { ControlRules::line, 41, -20 },
+        { ControlRules::di, 31, 30 },
     };
 
     for (const auto& s : scales)
@@ -109,7 +111,7 @@ TEST (GlyphDisplay, EveryKnobPositionReadsAsItsWholeStep)
         {
             knob.setValue ((double) step / (s.steps - 1), juce::dontSendNotification);
             char out[3];
-            display.formatGain (knob.getValue(), s.scale, out);
+            display.formatGain (knob.getValue(), ChannelStripPanel::gainScaleOf (s.scale), out);
             const auto gain = step + s.offset;
             EXPECT_EQ (juce::String (out), juce::String (std::abs (gain)).paddedLeft ('0', 2)) << "scale " << s.scale << " step " << step;
             EXPECT_EQ (display.nonNegative, gain >= 0);
@@ -177,10 +179,10 @@ TEST_F (DisplayFixture, DrawsNothingUntilItHasAChannel)
 
 TEST_F (DisplayFixture, ShowGainRepaintsForASignChangeAlone)
 {
-    display.showGain (0.0, GlyphDisplay::lineScale);    // "20" minus
+    display.showGain (0.0, ChannelStripPanel::gainScaleOf (ControlRules::line));    // "20" minus
     EXPECT_EQ (cellAt (display.createComponentSnapshot (display.getLocalBounds(), false), 2), GlyphDisplay::minusCell);
 
-    display.showGain (1.0, GlyphDisplay::lineScale);    // "20" plus: same text, other sign
+    display.showGain (1.0, ChannelStripPanel::gainScaleOf (ControlRules::line));    // "20" plus: same text, other sign
     EXPECT_EQ (display.getText(), "20");
     EXPECT_EQ (cellAt (display.createComponentSnapshot (display.getLocalBounds(), false), 2), GlyphDisplay::plusCell);
 }

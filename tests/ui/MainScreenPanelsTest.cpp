@@ -98,7 +98,7 @@ TEST (MainScreenPanels, PanelsShowTheSpareRecordAtStart)
     auto& channel = screen.getChannelPanel();
 
     // Let the panels' own timers run their first refresh.
-    ASSERT_TRUE (runLoopUntil ([&] { return ! screen.getModel().panelRefreshRequested(); }));
+    ASSERT_TRUE (runLoopUntil ([&] { return ! channel.fullRefreshPending(); }));
 
     for (int c = 0; c < channelCount; ++c)
     {

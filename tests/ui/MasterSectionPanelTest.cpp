@@ -24,8 +24,8 @@ TEST_F (MasterSectionPanelTest, ButtonsSitAtTheirPlacesWithTheirTooltips)
 {
     const struct { int parameter; juce::Rectangle<int> bounds; const char* tooltip; } cases[] = {
         { Param::power, { 35, 8, 33, 33 }, "Power" },
-        { Param::rackMode1, { 23, 84, 33, 33 }, "Lock Unit COntrols" },
-        { Param::rackMode2, { 54, 84, 33, 33 }, "set" },
+        { Param::rackMode1, { 23, 84, 33, 33 }, "Lock unit controls" },
+        { Param::rackMode2, { 54, 84, 33, 33 }, "Rack action" },
         { Param::rackMode3, { 54, 84, 33, 33 }, "" },
         { Param::mono, { 1, 118, 33, 33 }, "Mono" },
         { Param::headphoneSourceStep, { 65, 162, 46, 46 }, "Headphones Source" },

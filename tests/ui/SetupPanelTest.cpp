@@ -153,11 +153,9 @@ TEST_F (SetupPanelTest, RackButtonsFollowTheAssignedRacksAndSelectOnMouseDown)
     EXPECT_EQ (button ("Rack", 1).findColour (juce::TextButton::buttonColourId), juce::Colour (0xff2f5779));
     EXPECT_EQ (button ("Rack", 0).findColour (juce::TextButton::buttonColourId), juce::Colour (0xff2f3844));
 
-    model.user().takePanelRefresh();
     auto& first = button ("Rack", 0);
     pressMouse (first);   // acts on the press, before any release
     EXPECT_EQ (model.selectedRack(), 1);
-    EXPECT_TRUE (model.panelRefreshRequested());
     model.user().selectRack (0);
     releaseMouse (first);   // the release does not act again
     runLoopFor (50ms);
@@ -281,7 +279,7 @@ TEST_F (SetupPanelTest, NameAndNotesTextIsValidated)
             }
 
             // Labels and notes are never sent to a rack.
-            for (int k = 0; k < rackIndexCount; ++k)
+            for (int k = 0; k < flagSlotCount; ++k)
                 EXPECT_EQ (model.changeFlag (2, k), 0);
         }
     }
@@ -361,7 +359,7 @@ TEST_F (SetupPanelTest, LockTogglesTheSelectedRackOrOnlyTheSpareRecord)
     for (int s = 0; s < rackSlotCount; ++s)
     {
         EXPECT_EQ (model.rack (s).values[Param::unitLock], 0);
-        for (int k = 0; k < rackIndexCount; ++k)
+        for (int k = 0; k < flagSlotCount; ++k)
             EXPECT_EQ (model.changeFlag (s, k), 0);
     }
 

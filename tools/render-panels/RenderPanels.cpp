@@ -56,7 +56,6 @@ namespace
 
         model.user().texts (rack).deviceName = "Stage left";
         model.user().selectRack (rack);
-        model.user().requestPanelRefresh();
     }
 }
 

@@ -10,19 +10,15 @@ GlyphDisplay::GlyphDisplay (const juce::String& name, const juce::String& initia
     setBufferedToImage (true);
 }
 
-int GlyphDisplay::gainOf (double value, int scale)
+int GlyphDisplay::gainOf (double value, GainScale scale)
 {
-    switch (scale)
-    {
-        case lineScale: return -20 + (int) std::trunc (40.0 * value);
-        case diScale:   return 30 + (int) std::trunc (30.0 * value);
-        // Rounded, not truncated: 50 times a value that lies exactly on a step can fall just short of
-        // the whole number (step 29 gives 28.999...).
-        default:        return 20 + (int) std::round (50.0 * value);
-    }
+    // The mic scale is rounded, not truncated: 50 times a value that lies exactly on a step can fall
+    // just short of the whole number (step 29 gives 28.999...).
+    const auto span = (double) (scale.highestDb - scale.lowestDb) * value;
+    return scale.lowestDb + (int) (scale.rounded ? std::round (span) : std::trunc (span));
 }
 
-bool GlyphDisplay::formatGain (double value, int scale, char* out)
+bool GlyphDisplay::formatGain (double value, GainScale scale, char* out)
 {
     const auto gain = gainOf (value, scale);
     const auto magnitude = std::abs (gain);
@@ -35,7 +31,7 @@ bool GlyphDisplay::formatGain (double value, int scale, char* out)
     return nonNegative;
 }
 
-void GlyphDisplay::showGain (double value, int scale)
+void GlyphDisplay::showGain (double value, GainScale scale)
 {
     char digits[3];
     const auto wasNonNegative = nonNegative;

@@ -19,26 +19,27 @@ public:
     static constexpr int plusCell = 7;       // plus sign over small dB
     static constexpr int allSegmentsCell = 63;
 
-    // The gain scales of formatGain.
-    enum Scale
+    // A gain scale: the dB at knob values 0 and 1, and how the dB between are read: rounded to the
+    // nearest whole number, or cut toward zero.
+    struct GainScale
     {
-        micScale = 0,
-        lineScale = 1,
-        diScale = 2
+        int lowestDb;
+        int highestDb;
+        bool rounded;
     };
 
     GlyphDisplay (const juce::String& name, const juce::String& initialText);
 
-    // The gain in dB that a normalised knob value (0..1) stands for: mic 20 + round (50 v),
-    // line -20 + trunc (40 v), DI 30 + trunc (30 v).
-    static int gainOf (double value, int scale);
+    // The gain in dB that a normalised knob value (0..1) stands for: lowest + round or trunc
+    // ((highest - lowest) v); the mic gain, for example, 20 + round (50 v).
+    static int gainOf (double value, GainScale);
 
     // Writes the two ASCII digits of gainOf's magnitude and a terminating zero to out, keeps the value
     // in displayValue and the sign in nonNegative, and returns nonNegative.
-    bool formatGain (double value, int scale, char* out);
+    bool formatGain (double value, GainScale, char* out);
 
     // formatGain, then shows the digits and sign; repaints only when what is shown changes.
-    void showGain (double value, int scale);
+    void showGain (double value, GainScale);
 
     // The glyph-sheet cell of a character, or none for a character that falls below the sheet.
     static std::optional<int> cellOf (juce::juce_wchar character);
