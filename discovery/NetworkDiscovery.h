@@ -13,6 +13,12 @@
 #include <thread>
 #include <vector>
 
+// A stop request ends the probes' waits through std::stop_callback, which MinGW's libstdc++ can only
+// wait for safely with the system's semaphores (set in CMakeLists.txt).
+#if defined (__MINGW32__) && defined (__GLIBCXX__) && ! _GLIBCXX_USE_POSIX_SEMAPHORE
+ #error "MinGW builds need _GLIBCXX_USE_POSIX_SEMAPHORE=1"
+#endif
+
 namespace oComms { class BoostSocketTCP; }
 
 // Finds the racks on the local IPv4 networks and carries the identify and rename requests.
