@@ -10,9 +10,10 @@
 // thread (reported values and lamps). Several threads may call one listener at the same time. A call
 // must return quickly: it may read the model's values, lamps and tables, store into atomics of its own
 // and wake another thread (AsyncUpdater::triggerAsyncUpdate, WaitableEvent::signal), and it may
-// unsubscribe itself or any other listener. It must not change the model, subscribe a listener, read
-// the texts (message thread only) unless it runs on the message thread, nor wait for the message
-// thread or for a lock that thread holds while it changes the model.
+// unsubscribe itself or another listener (that waits for the other's calls on other threads, so two
+// listeners never unsubscribe each other from inside their calls). It must not change the model,
+// subscribe a listener, read the texts (message thread only) unless it runs on the message thread, nor
+// wait for the message thread or for a lock that thread holds while it changes the model.
 struct ModelChangeListener
 {
     enum class What
