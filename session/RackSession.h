@@ -176,7 +176,8 @@ private:
 
     void timerCallback (int timerId) override;
 
-    // What the panels show changed (changes, at most once per minimumAnnouncementGapMs).
+    // By changes, at most once per minimumAnnouncementGapMs: the push after new connections, and the
+    // listeners told.
     void announceChange();
     void startPushAfterNewConnections();
     void pushRackWideSettings();
