@@ -70,27 +70,3 @@ OscOptions::Parsed OscOptions::fromTexts (const juce::String& endpoint, const ju
 
     return { options, {} };
 }
-
-OscOptions::Parsed OscOptions::fromArguments (juce::StringArray& arguments)
-{
-    bool endpointTwice = false, allowTwice = false;
-    const auto endpoint = CommandLineOptions::takeLast (arguments, "--osc", endpointTwice);
-    const auto allowList = CommandLineOptions::takeLast (arguments, "--osc-allow", allowTwice);
-
-    if (endpointTwice)
-        return { {}, oscError ("--osc", "given more than once") };
-
-    if (allowTwice)
-        return { {}, oscError ("--osc-allow", "given more than once") };
-
-    if (endpoint && endpoint->trim().isEmpty())
-        return { {}, oscError ("--osc", "a port must follow") };
-
-    if (allowList && allowList->trim().isEmpty())
-        return { {}, oscError ("--osc-allow", "a list of networks must follow") };
-
-    if (allowList && ! endpoint)
-        return { {}, oscError ("--osc-allow", "needs --osc") };
-
-    return fromTexts (endpoint.value_or (juce::String()), allowList.value_or (juce::String()));
-}

@@ -32,10 +32,6 @@ struct OscOptions
     // The texts of the two options: "[ADDR:]PORT" (empty: no OSC) and "CIDR[,CIDR...]" (may be empty).
     static Parsed fromTexts (const juce::String& endpoint, const juce::String& allowList);
 
-    // Takes --osc and --osc-allow (also --osc=..., --osc-allow=...) out of the arguments and leaves
-    // the others in place. --osc-allow without --osc is an error.
-    static Parsed fromArguments (juce::StringArray& arguments);
-
     static constexpr const char* usage = "--osc [ADDR:]PORT [--osc-allow CIDR[,CIDR...]]";
 };
 

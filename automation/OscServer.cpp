@@ -75,7 +75,8 @@ namespace
 }
 
 OscServer::OscServer (RackModel& model, OscOptions o)
-    : juce::Thread ("OSC server"), controls (model), served (std::move (o))
+    : juce::Thread ("OSC server"), controls (model), served (std::move (o)),
+      feedbackWatch (model, feedbackPeriodMs, [this] { sendFeedback(); })
 {
     Platform::prepareSockets();
     Platform::claimPortExclusively (socket.getRawSocketHandle());
@@ -99,13 +100,13 @@ OscServer::OscServer (RackModel& model, OscOptions o)
 
     listening = true;
     startThread();
-    startTimer (housekeepingTimer, 1000);
+    startTimer (1000);
 }
 
 OscServer::~OscServer()
 {
-    stopTimer (feedbackTimer);
-    stopTimer (housekeepingTimer);
+    feedbackWatch.setWatching (false);
+    stopTimer();
     signalThreadShouldExit();
     stopThread (5000);
     cancelPendingUpdate();
@@ -246,11 +247,12 @@ void OscServer::subscribe (const Received& received, bool renew)
     if (const auto refused = subscribers.subscribe (received.sender, port, juce::Time::getCurrentTime()); refused.isNotEmpty())
         return sendError (received, message.getAddressPattern().toString(), refused);
 
+    // Watching first: a change made while the snapshot is taken still starts a pass.
     if (first)
+    {
+        feedbackWatch.setWatching (true);
         takeFeedbackSnapshot();
-
-    if (! isTimerRunning (feedbackTimer))
-        startTimer (feedbackTimer, feedbackPeriodMs);
+    }
 }
 
 void OscServer::answer (const Received& received, const juce::OSCMessage& reply)
@@ -265,16 +267,13 @@ void OscServer::sendError (const Received& received, const juce::String& address
 }
 
 //==============================================================================
-void OscServer::timerCallback (int timerId)
+void OscServer::timerCallback()
 {
-    if (timerId == feedbackTimer)
-        return sendFeedback();
-
     subscribers.dropLapsed (juce::Time::getCurrentTime());
     replyBudget.forgetBefore (steadySecond() - 1);
 
     if (subscribers.empty())
-        stopTimer (feedbackTimer);
+        feedbackWatch.setWatching (false);
 
     logIgnoredSenders();
 }
@@ -311,6 +310,10 @@ void OscServer::sendFeedback()
         lastSent[i] = std::move (value);
         ++sent;
     }
+
+    // A full pass may have left changed values behind: the next one follows after the gap.
+    if (sent == feedbackPerPass)
+        feedbackWatch.callAgainAfterGap();
 }
 
 void OscServer::logIgnoredSenders()

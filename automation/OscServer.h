@@ -4,6 +4,7 @@
 #include "automation/OscReplyBudget.h"
 #include "automation/OscSubscriptions.h"
 #include "automation/RackControls.h"
+#include "model/ModelChangeWatch.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_osc/juce_osc.h>
@@ -23,7 +24,8 @@
 // memory or multiplies the traffic: the queue is bounded in bytes, a datagram's messages and arguments
 // are capped (OscDecoder), subscriptions are capped (OscSubscriptions), answers and errors to an
 // address never exceed what it sent in the same second (OscReplyBudget), and each pass of the feedback
-// sends at most feedbackPerPass messages to each subscriber.
+// sends at most feedbackPerPass messages to each subscriber. Feedback is sent on change: while anyone
+// subscribes, a change of the model starts a pass (ModelChangeWatch), at most one per feedbackPeriodMs.
 //
 // Threads: the reading thread "OSC server" receives datagrams, keeps only allowed and well-formed ones
 // and queues their messages; a socket error does not end it (it reads on after a short pause).
@@ -31,15 +33,15 @@
 // model's user side belongs. Built and destroyed on the message thread.
 class OscServer : private juce::Thread,
                   private juce::AsyncUpdater,
-                  private juce::MultiTimer
+                  private juce::Timer
 {
 public:
-    // The feedback pass runs this often while anyone subscribes, so no address is sent more than 30
-    // times a second; the last value always goes out at a later pass.
+    // Feedback passes are at least this far apart, so no address is sent more than 30 times a second;
+    // the last value always goes out at a later pass.
     static constexpr int feedbackPeriodMs = 34;
 
     // At most this many changed values go to each subscriber in one pass (about 940 a second); more
-    // wait for the next passes, which go on where this one stopped.
+    // wait for the next passes, which go on where this one stopped and follow without a change.
     static constexpr int feedbackPerPass = 32;
 
     // The received messages waiting for the message thread take at most this much memory, counted
@@ -75,11 +77,9 @@ private:
         size_t footprint;          // the memory it holds in the queue
     };
 
-    enum TimerId { feedbackTimer, housekeepingTimer };
-
     void run() override;
     void handleAsyncUpdate() override;
-    void timerCallback (int timerId) override;
+    void timerCallback() override;   // once a second: lapsed subscriptions, the log
 
     void handle (const Received&);
     void subscribe (const Received&, bool renew);
@@ -110,14 +110,16 @@ private:
     std::atomic<std::uint64_t> socketErrorCount { 0 };
     std::uint64_t ignoredLogged = 0, droppedLogged = 0, socketErrorsLogged = 0, withheldLogged = 0;   // message thread
 
-    // Message thread: subscribers, what may go back to each sender, and for each address of racks
-    // 1..8 the last value sent; the feedback pass starts at nextFeedback.
+    // Message thread: subscribers, what may go back to each sender, the watch that starts the feedback
+    // passes while anyone subscribes, and for each address of racks 1..8 the last value sent; the
+    // feedback pass starts at nextFeedback.
     OscSubscriptions subscribers;
     OscReplyBudget replyBudget;
     std::vector<ControlTable::Address> feedbackAddresses;
     std::vector<juce::String> feedbackPaths;
     std::vector<juce::var> lastSent;
     size_t nextFeedback = 0;
+    ModelChangeWatch feedbackWatch;
 
     JUCE_DECLARE_NON_COPYABLE (OscServer)
 };

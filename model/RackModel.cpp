@@ -103,8 +103,7 @@ void RackModel::wakeWorker (int slot)
 
 void RackModel::announce (int rack, ChangeListener::What what)
 {
-    if (auto* listener = changeListener.load (std::memory_order_acquire))
-        listener->rackChanged (rack, what);
+    changeListeners.announce (rack, what);
 }
 
 void RackModel::markChangedIfClear (int rack, int flagSlot)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ChangeListeners.h"
 #include "model/ChangeSteps.h"
 #include "model/ModelValue.h"
 #include "model/ParameterTable.h"
@@ -88,8 +89,8 @@ struct RackRecord
 //     assignment) signals that slot's wake-up after storing it, so
 //     the worker, which sleeps until then, runs at once. The wake-up takes a lock for a few
 //     instructions only; the worker never holds it while it works.
-//   - What a panel shows (values, lamps, link states, selection, slot tables) is announced through the
-//     change listener when it changes, from whichever thread changed it.
+//   - What a panel shows (values, lamps, link states, selection, slot tables, texts) is announced to
+//     every subscribed change listener when it changes, from whichever thread changed it.
 class RackModel
 {
 public:
@@ -102,20 +103,8 @@ public:
     // A number of StateReports per flag slot (channels 0..7, rack-wide).
     using ReportCounts = std::array<std::uint32_t, flagSlotCount>;
 
-    // Hears, on any thread, that something a panel shows may have changed: the values or lamps of a
-    // rack (values), or a slot's link state, the selection, the slot tables or texts (layout). It must
-    // return quickly and never wait for the message thread.
-    struct ChangeListener
-    {
-        enum class What
-        {
-            values,
-            layout
-        };
-
-        virtual ~ChangeListener() = default;
-        virtual void rackChanged (int rack, What) = 0;
-    };
+    // See ModelChangeListener: who calls it, on which thread, and what it may do there.
+    using ChangeListener = ModelChangeListener;
 
     RackModel() { reset(); }
     RackModel (const RackModel&) = delete;
@@ -129,8 +118,10 @@ public:
     WorkerSide worker (int slot);
     ReportSide reports (int slot);
 
-    // Set before the threads that change the model start, cleared after they end (nullptr: nobody).
-    void setChangeListener (ChangeListener* l) { changeListener.store (l, std::memory_order_release); }
+    // Any thread, any time (see ChangeListeners): after unsubscribe returns the listener is not called
+    // again, and no call of it is under way on another thread.
+    void subscribe (ChangeListener* l) { changeListeners.subscribe (l); }
+    void unsubscribe (ChangeListener* l) { changeListeners.unsubscribe (l); }
 
     //==============================================================================
     // Reading. Values and flags from any thread; texts on the message thread only.
@@ -218,9 +209,9 @@ private:
     // worker waits on it. It stays signalled until the worker's next wait, so no wake-up is lost.
     juce::WaitableEvent workArrived[rackIndexCount];
 
-    // Written on the message thread while no other thread uses the model; read by every thread that
-    // announces a change (acquire: the listener is complete when it is called).
-    std::atomic<ChangeListener*> changeListener { nullptr };
+    // Subscribed and unsubscribed from any thread, read by every thread that announces a change; each
+    // memory order is explained in ChangeListeners.
+    ChangeListeners changeListeners;
 
     // Message thread only.
     juce::String rememberedMacs[rackSlotCount];
@@ -287,6 +278,8 @@ public:
 
     // Texts (names, labels, notes): message thread only; the values in it stay read-only.
     RackRecord& texts (int rack) { return model.racks[rack]; }
+    // After texts were written through texts(): the listeners hear that the rack's texts changed.
+    void textsWritten (int rack) { model.announce (rack, ChangeListener::What::layout); }
 
     // The phantom locks, as a file holds them or a tool sets them (ControlRules::setPhantomLock).
     PhantomLocks& phantomLocks() { return model.phantomLockTable; }

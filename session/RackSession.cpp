@@ -3,8 +3,6 @@
 #include "setup/PhantomLockFile.h"
 #include "setup/Settings.h"
 
-#include <cmath>
-
 RackSession::RackSession (Places places)
     : usesSettingsFile (places.usesSettingsFile),
       pushesRackWideSettings (places.pushesRackWideSettings),
@@ -21,7 +19,7 @@ RackSession::RackSession (Places places)
     }
 
     settingsWritten = settingsSnapshot();
-    rackModel.setChangeListener (this);
+    changes.setWatching (true);
 
     for (int slot = 0; slot < rackSlotCount; ++slot)
         workers[(size_t) slot] = std::make_unique<RackLinkWorker> (rackModel, slot, places.workerStartDelayMs);
@@ -39,7 +37,7 @@ RackSession::~RackSession()
     oscServer.reset();
     webRemote.reset();
 
-    for (auto id : { secondTimer, pushTimer, sweepTimer, announceTimer })
+    for (auto id : { secondTimer, pushTimer, sweepTimer })
         stopTimer (id);
 
     // Changes made just before the end (a knob turned as the window closes, an OSC edit before a stop
@@ -64,8 +62,7 @@ RackSession::~RackSession()
 
     deviceRequests.removeAllJobs (true, 10000);
     networkDiscovery.reset();
-    rackModel.setChangeListener (nullptr);
-    cancelPendingUpdate();
+    changes.setWatching (false);
 
     // Texts edited since the last once-a-second pass (typed just before closing, set over OSC just
     // before a stop signal) would otherwise end with the process.
@@ -169,51 +166,14 @@ void RackSession::timerCallback (int timerId)
             watchSweep();
             break;
 
-        case announceTimer:
-            announceAfterGap();
-            break;
-
         default:
             break;
     }
 }
 
-void RackSession::rackChanged (int rack, What what)
-{
-    if (what == What::values && rack != rackModel.selectedRack())
-        return;
-
-    changeWaiting.store (true, std::memory_order_seq_cst);
-    triggerAsyncUpdate();
-}
-
-void RackSession::handleAsyncUpdate()
-{
-    if (! changeWaiting.exchange (false, std::memory_order_seq_cst))
-        return;
-
-    startPushAfterNewConnections();
-
-    if (! isTimerRunning (announceTimer))
-        announceAfterGap();
-}
-
-void RackSession::announceAfterGap()
-{
-    // The framework's timers count whole milliseconds and may fire a little early: the time is checked
-    // again when the timer fires, and the timer set again for what is left.
-    const auto left = minimumAnnouncementGapMs - (juce::Time::getMillisecondCounterHiRes() - lastAnnouncementMs);
-
-    if (left <= 0)
-        announceChange();
-    else
-        startTimer (announceTimer, juce::jmax (1, (int) std::ceil (left)));
-}
-
 void RackSession::announceChange()
 {
-    stopTimer (announceTimer);
-    lastAnnouncementMs = juce::Time::getMillisecondCounterHiRes();
+    startPushAfterNewConnections();
     listeners.call ([] (Listener& l) { l.rackStateChanged(); });
 }
 
@@ -247,7 +207,10 @@ void RackSession::labelFilesTick()
         labelFiles.loadRackFile (rackModel, r, textsLoaded);
 
         if (textsLoaded)
+        {
+            rackModel.user().textsWritten (r);
             listeners.call ([r] (Listener& l) { l.rackTextsLoaded (r); });
+        }
 
         juce::StringArray texts;
         const auto& record = rackModel.rack (r);

@@ -4,6 +4,7 @@
 #include "comms/RackLinkWorker.h"
 #include "discovery/NetworkDiscovery.h"
 #include "discovery/RackSlotAssignment.h"
+#include "model/ModelChangeWatch.h"
 #include "model/RackModel.h"
 #include "platform/Platform.h"
 #include "setup/RackLabelFile.h"
@@ -27,9 +28,7 @@
 // Threads: built, used and destroyed on the message thread (its jobs run on the message thread's
 // timers). The workers and the connections' reading threads work on the model through their own roles.
 // Nothing runs while nothing happens but the once-a-second job (polls, label files, settings).
-class RackSession : private juce::MultiTimer,
-                    private juce::AsyncUpdater,
-                    private RackModel::ChangeListener
+class RackSession : private juce::MultiTimer
 {
 public:
     // Where the session works: the networks its discovery sweeps, and the folders of the settings and
@@ -172,16 +171,13 @@ private:
     {
         secondTimer = 1,        // 1 s: every slot is asked for its state; label files; settings saved if changed
         pushTimer = 2,          // 2 s after a connection: rack-wide settings pushed
-        sweepTimer = 3,         // 500 ms while a sweep runs: its end
-        announceTimer = 4       // once, when a change comes sooner than the gap after the last announcement
+        sweepTimer = 3          // 500 ms while a sweep runs: its end
     };
 
     void timerCallback (int timerId) override;
 
-    // RackModel::ChangeListener, on any thread: wakes the message thread when the change is shown.
-    void rackChanged (int rack, What) override;
-    void handleAsyncUpdate() override;
-    void announceAfterGap();
+    // By changes, at most once per minimumAnnouncementGapMs: the push after new connections, and the
+    // listeners told.
     void announceChange();
     void startPushAfterNewConnections();
     void pushRackWideSettings();
@@ -190,6 +186,12 @@ private:
     void runDeviceRequest (std::function<bool()> request, std::function<void (bool)> done);
 
     RackModel rackModel;
+
+    // Hears every change the panels show: the selected rack's values and lamps, and any layout.
+    ModelChangeWatch changes { rackModel, minimumAnnouncementGapMs, [this] { announceChange(); },
+                               [this] (int rack, RackModel::ChangeListener::What what)
+                               { return what != RackModel::ChangeListener::What::values || rack == rackModel.selectedRack(); } };
+
     const bool usesSettingsFile;
     const bool pushesRackWideSettings;
     std::unique_ptr<OscServer> oscServer;
@@ -222,13 +224,6 @@ private:
     std::uint32_t phantomLocksWritten = 0;
 
     juce::ListenerList<Listener> listeners;
-
-    // Set by any thread that announces a change before it wakes the message thread, which clears it.
-    // Sequentially consistent, like the framework's flag that delivers the wake-up: a handler that runs
-    // after a wake-up was asked for reads the flag after it was set, and so also sees what the changing
-    // thread stored before it (a new connection).
-    std::atomic<bool> changeWaiting { false };
-    double lastAnnouncementMs = 0;    // message thread; the high-resolution millisecond counter
 
     JUCE_DECLARE_NON_COPYABLE (RackSession)
 };

@@ -175,6 +175,8 @@ namespace StoreFile
                         listener->channelNotesLoaded (c, record);
                 }
             }
+
+            model.user().textsWritten (target);
         }
 
         // Values are read as two characters every three; for two ASCII digits the arithmetic gives

@@ -3,6 +3,9 @@
 #include "automation/CommandLineOptions.h"
 #include "model/OutsideText.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace CommandLine
 {
     namespace
@@ -15,7 +18,7 @@ namespace CommandLine
             const char* name;
             const char* valueName;   // nullptr for an option without a value
             const char* example;     // a good value, for messages
-            const char* help;
+            const char* help;        // the application's help line; nullptr: only tarn-ctl reads it
             Apply apply;
         };
 
@@ -82,7 +85,17 @@ namespace CommandLine
               [] (Options& options, const juce::String&) { options.help = true; return juce::String(); } },
             { "--version", nullptr, nullptr, "print the version and end",
               [] (Options& options, const juce::String&) { options.version = true; return juce::String(); } },
+            { "-h", nullptr, nullptr, nullptr,
+              [] (Options& options, const juce::String&) { options.help = true; return juce::String(); } },
+            { "--json", nullptr, nullptr, nullptr,
+              [] (Options& options, const juce::String&) { options.json = true; return juce::String(); } },
+            { "--yes", nullptr, nullptr, nullptr,
+              [] (Options& options, const juce::String&) { options.yes = true; return juce::String(); } },
         };
+
+        // Whether a program reads a row: the application every row with a help line, a tarn-ctl
+        // command the rows it names.
+        using Reads = std::function<bool (const Option&)>;
 
         juce::String usageOf (const Option& option)
         {
@@ -101,10 +114,13 @@ namespace CommandLine
         }
 
         // The option an argument names, and its value when written as NAME=VALUE.
-        const Option* optionNamedBy (const juce::String& argument, std::optional<juce::String>& inlineValue)
+        const Option* optionNamedBy (const juce::String& argument, std::optional<juce::String>& inlineValue, const Reads& reads)
         {
             for (const auto& option : table)
             {
+                if (! reads (option))
+                    continue;
+
                 if (argument == option.name)
                     return &option;
 
@@ -117,64 +133,78 @@ namespace CommandLine
 
             return nullptr;
         }
+
+        Options parseReading (const juce::StringArray& arguments, const Reads& reads)
+        {
+            Options options;
+            juce::StringArray seen;
+
+            const auto fail = [&options] (const juce::String& message)
+            {
+                if (options.error.isEmpty())
+                    options.error = message;
+            };
+
+            for (int i = 0; i < arguments.size(); ++i)
+            {
+                std::optional<juce::String> value;
+                const auto* option = optionNamedBy (arguments[i], value, reads);
+
+                if (option == nullptr)
+                {
+                    options.others.add (arguments[i]);
+                    continue;
+                }
+
+                // A flag said twice means the same; a value given twice is refused (which was meant?).
+                if (option->valueName != nullptr && seen.contains (option->name))
+                {
+                    fail (problemWith (*option, "given more than once"));
+                    continue;
+                }
+
+                seen.add (option->name);
+
+                if (option->valueName != nullptr && ! value.has_value())
+                {
+                    if (i + 1 >= arguments.size())
+                    {
+                        fail (problemWith (*option, juce::String (option->valueName) + " must follow"));
+                        continue;
+                    }
+
+                    value = arguments[++i];
+                }
+
+                if (const auto problem = option->apply (options, value.value_or (juce::String())); problem.isNotEmpty())
+                    fail (problemWith (*option, problem));
+            }
+
+            if (options.oscAllowListText && ! options.oscEndpointText)
+                fail ("--osc-allow: needs --osc (" + juce::String (OscOptions::usage) + ")");
+
+            if (options.oscEndpointText && options.error.isEmpty())
+            {
+                const auto osc = OscOptions::fromTexts (*options.oscEndpointText, options.oscAllowListText.value_or (""));
+                options.osc = osc.options;
+                fail (osc.error);
+            }
+
+            return options;
+        }
     }
 
     Options parse (const juce::StringArray& arguments)
     {
-        Options options;
-        juce::StringArray seen;
+        return parseReading (arguments, [] (const Option& option) { return option.help != nullptr; });
+    }
 
-        const auto fail = [&options] (const juce::String& message)
+    Options parse (const juce::StringArray& arguments, const std::vector<const char*>& names)
+    {
+        return parseReading (arguments, [&names] (const Option& option)
         {
-            if (options.error.isEmpty())
-                options.error = message;
-        };
-
-        for (int i = 0; i < arguments.size(); ++i)
-        {
-            std::optional<juce::String> value;
-            const auto* option = optionNamedBy (arguments[i], value);
-
-            if (option == nullptr)
-            {
-                options.ignored.add (arguments[i]);
-                continue;
-            }
-
-            if (seen.contains (option->name))
-            {
-                fail (problemWith (*option, "given more than once"));
-                continue;
-            }
-
-            seen.add (option->name);
-
-            if (option->valueName != nullptr && ! value.has_value())
-            {
-                if (i + 1 >= arguments.size())
-                {
-                    fail (problemWith (*option, juce::String (option->valueName) + " must follow"));
-                    continue;
-                }
-
-                value = arguments[++i];
-            }
-
-            if (const auto problem = option->apply (options, value.value_or (juce::String())); problem.isNotEmpty())
-                fail (problemWith (*option, problem));
-        }
-
-        if (options.oscAllowListText && ! options.oscEndpointText)
-            fail ("--osc-allow: needs --osc (" + juce::String (OscOptions::usage) + ")");
-
-        if (options.oscEndpointText && options.error.isEmpty())
-        {
-            const auto osc = OscOptions::fromTexts (*options.oscEndpointText, options.oscAllowListText.value_or (""));
-            options.osc = osc.options;
-            fail (osc.error);
-        }
-
-        return options;
+            return std::any_of (names.begin(), names.end(), [&option] (const char* name) { return juce::String (name) == option.name; });
+        });
     }
 
     ArgumentTexts argumentTexts (const std::vector<std::string>& bytes)
@@ -208,6 +238,9 @@ namespace CommandLine
 
         for (const auto& option : table)
         {
+            if (option.help == nullptr)
+                continue;
+
             auto line = "  " + usageOf (option);
             line = line.length() < column ? line.paddedRight (' ', column) : line + "\n" + indent;
 
@@ -236,15 +269,15 @@ namespace CommandLine
 
     juce::String ignoredLine (const Options& options)
     {
-        if (options.ignored.isEmpty())
+        if (options.others.isEmpty())
             return {};
 
         juce::StringArray quoted;
 
-        for (const auto& argument : options.ignored)
+        for (const auto& argument : options.others)
             quoted.add (argument.quoted());
 
-        return (options.ignored.size() == 1 ? "ignoring an argument that is no option: "
+        return (options.others.size() == 1 ? "ignoring an argument that is no option: "
                                             : "ignoring arguments that are no option: ")
                + quoted.joinIntoString (" ");
     }

@@ -19,7 +19,7 @@ namespace
 }
 
 RackStateFeed::RackStateFeed (RackModel& model, Send sendChanges)
-    : controls (model), send (std::move (sendChanges))
+    : controls (model), send (std::move (sendChanges)), changes (model, shortestGapMs, [this] { look(); })
 {
     for (int rack = 1; rack <= ControlTable::rackNumbers; ++rack)
     {
@@ -33,18 +33,9 @@ RackStateFeed::RackStateFeed (RackModel& model, Send sendChanges)
         entry.value = currentValue (entry);
 }
 
-RackStateFeed::~RackStateFeed()
-{
-    stopTimer();
-}
-
 void RackStateFeed::setListening (bool listening)
 {
-    if (! listening)
-        return stopTimer();
-
-    if (! isTimerRunning())
-        startTimer (pollPeriodMs);
+    changes.setWatching (listening);
 }
 
 juce::var RackStateFeed::currentValue (const Shown& entry) const

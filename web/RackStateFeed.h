@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/RackControls.h"
+#include "model/ModelChangeWatch.h"
 
 #include <juce_events/juce_events.h>
 
@@ -10,34 +11,33 @@
 #include <vector>
 
 // How the browser remote learns of changes: every value a page shows (each control of racks 1..8 by
-// its automation name, and whether the rack has a slot), looked at every pollPeriodMs while a page is
-// open, as OSC feedback does. What differs from the last look goes out as one JSON message:
+// its automation name, and whether the rack has a slot), looked at after the model changed while a
+// page is open (at most once per shortestGapMs, as OSC feedback does). What differs from the last look
+// goes out as one JSON message:
 //   {"type":"values","values":{"1/ch3.pad":1,"1/present":1,...}}
 // Whichever source changed a value (the window, OSC, a browser, the rack's report), it shows here.
 //
 // Message thread only.
-class RackStateFeed : private juce::Timer
+class RackStateFeed
 {
 public:
-    static constexpr int pollPeriodMs = 10;
+    // Looks are at least this far apart: a page gets at most 100 messages a second.
+    static constexpr int shortestGapMs = 10;
 
     using Send = std::function<void (std::string message)>;
 
     RackStateFeed (RackModel&, Send sendChanges);
-    ~RackStateFeed() override;
 
-    // Looks while anyone listens; stops looking when nobody does.
+    // Looks after changes while anyone listens; not when nobody does.
     void setListening (bool);
 
     // Looks now (sending what changed), then gives every value as one message, for a page that just
     // opened: what it holds plus the changes sent after it is the state.
     std::string everything();
 
+private:
     // One look now: sends what changed.
     void look();
-
-private:
-    void timerCallback() override { look(); }
     std::string messageOf (const std::vector<size_t>& indices) const;
 
     struct Shown
@@ -53,4 +53,5 @@ private:
     RackControls controls;
     Send send;
     std::vector<Shown> shown;
+    ModelChangeWatch changes;
 };

@@ -20,17 +20,3 @@ WebOptions::Parsed WebOptions::fromText (const juce::String& endpoint)
 
     return { options, {} };
 }
-
-WebOptions::Parsed WebOptions::fromArguments (juce::StringArray& arguments)
-{
-    bool twice = false;
-    const auto endpoint = CommandLineOptions::takeLast (arguments, "--web", twice);
-
-    if (twice)
-        return { {}, webError ("given more than once") };
-
-    if (endpoint && endpoint->trim().isEmpty())
-        return { {}, webError ("a port must follow") };
-
-    return fromText (endpoint.value_or (juce::String()));
-}

@@ -19,9 +19,6 @@ struct WebOptions
     // The text of the option, "[ADDR:]PORT" (empty: no browser remote).
     static Parsed fromText (const juce::String& endpoint);
 
-    // Takes --web (also --web=...) out of the arguments and leaves the others in place.
-    static Parsed fromArguments (juce::StringArray& arguments);
-
     static constexpr const char* usage = "--web [ADDR:]PORT";
 };
 

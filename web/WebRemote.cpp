@@ -62,11 +62,9 @@ void WebRemote::handleAsyncUpdate()
 
             case Event::edited:
                 // An applied edit wakes its slot's worker through the model, so it goes out at once;
-                // the next look of the feed shows it on every page.
+                // the feed hears the change and shows it on every page.
                 if (const auto reason = controls.set (event.edit->address, event.edit->value); reason.isNotEmpty())
                     server->sendTo (event.page, WebServer::errorMessage (ControlTable::keyOf (event.edit->address) + ": " + reason));
-                else
-                    feed.look();
                 break;
         }
     }

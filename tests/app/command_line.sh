@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command line before any window opens: --help and --version answer on stdout with exit code 0;
 # a bad value ends the application with a message on stderr that names the problem, and exit code 2.
+# With a man page given (second argument), the help and the man page list the same options.
 # (That other arguments are ignored is checked where a window can open: window/window_opens.sh.)
 # $TARN_LAUNCHER, where set, starts the program (scripts/under-wine for the Windows build).
 set -u
@@ -41,6 +42,15 @@ expect 2 stderr '"70000" is not a port number' --osc 70000
 expect 2 stderr '--osc-allow: needs --osc' --osc-allow 10.0.0.0/8
 expect 2 stderr '"10.0.0.0/40" is not an IPv4 network' --osc 9000 --osc-allow 10.0.0.0/40
 expect 0 stdout '--osc-allow CIDR[,CIDR...]' --help
+# Every option the help lists (written from the options' table) is in the man page, with the same
+# value name.
+man="${2:-}"
+if [ -n "$man" ]; then
+  while read -r option value; do
+    if [ -n "$value" ]; then want=".BI ${option//-/\\-} \" $value\""; else want=".B ${option//-/\\-}"; fi
+    grep -qxF -- "$want" "$man" || { echo "$man lacks the line '$want' of $option"; failed=1; }
+  done < <(timeout 60 ${TARN_LAUNCHER:-} "$app" --help | tr -d '\r' | sed -n 's/^  \(--[a-z-]*\)\( [^ ]*\)\{0,1\}.*$/\1\2/p')
+fi
 # The overlong form of "A", which the framework's own reading of the arguments would overflow on.
 # (Windows programs get their arguments as UTF-16, which Wine makes from these bytes as it can; the
 # check of Windows' text is a core test.)

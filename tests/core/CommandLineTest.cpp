@@ -128,7 +128,7 @@ TEST (CommandLine, ArgumentsThatAreNoOptionAreIgnoredAndNamedOnOneLine)
 
     EXPECT_TRUE (parsed.error.isEmpty()) << parsed.error;
     EXPECT_EQ (parsed.sweep.givenAddresses(), Texts { "127.0.0.1" });
-    EXPECT_EQ (parsed.ignored, (juce::StringArray { "/home/user/show.bin", "--sweeps", "-psn_0_1", "127.0.0.2" }));
+    EXPECT_EQ (parsed.others, (juce::StringArray { "/home/user/show.bin", "--sweeps", "-psn_0_1", "127.0.0.2" }));
 
     const auto line = CommandLine::ignoredLine (parsed);
     EXPECT_FALSE (line.containsAnyOf ("\r\n"));
@@ -138,6 +138,53 @@ TEST (CommandLine, ArgumentsThatAreNoOptionAreIgnoredAndNamedOnOneLine)
 
     // A bad value is still refused when other arguments are ignored.
     EXPECT_TRUE (CommandLine::parse ({ "file.txt", "--sweep", "1.2.3.300" }).error.contains ("1.2.3.300"));
+}
+
+// A tarn-ctl command reads the options it names, by the same rows: the rest (its racks, and the options
+// of other commands or of the application) stay in order among the others.
+TEST (CommandLine, ACommandReadsOnlyTheOptionsItNames)
+{
+    struct Case { juce::StringArray arguments; std::vector<const char*> names; juce::StringArray others; juce::String errorMentions; };
+    const Case cases[] = {
+        { { "a", "--web=198.18.7.1:8260", "b", "--osc", "9000" }, { "--osc", "--web" }, { "a", "b" }, {} },
+        { { "--json", "rack", "--json", "--yes" }, { "--json", "--yes" }, { "rack" }, {} },
+        { { "--json", "--scale", "200", "-h" }, { "--sweep" }, { "--json", "--scale", "200", "-h" }, {} },
+        { { "--osc", "1", "--osc=2" }, { "--osc" }, {}, "--osc: given more than once" },
+        { { "--web", "1", "--web=2" }, { "--web" }, {}, "--web: given more than once" },
+        { { "--web=" }, { "--web" }, {}, "--web: a port must follow" },
+        { { "--osc-allow", "10.0.0.0/8", "rack" }, { "--osc", "--osc-allow" }, {}, "--osc-allow: needs --osc" },
+        { { "--sweep", "1.2.3.300", "rack" }, { "--sweep" }, {}, "--sweep: \"1.2.3.300\" is not an IPv4 address" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto parsed = CommandLine::parse (c.arguments, c.names);
+        const auto what = c.arguments.joinIntoString (" ");
+
+        if (c.errorMentions.isNotEmpty())
+        {
+            EXPECT_TRUE (parsed.error.contains (c.errorMentions)) << what << ": " << parsed.error;
+            continue;
+        }
+
+        EXPECT_TRUE (parsed.error.isEmpty()) << what << ": " << parsed.error;
+        EXPECT_EQ (parsed.others, c.others) << what;
+    }
+
+    const auto served = CommandLine::parse ({ "--osc", "198.18.0.1:9000", "--osc-allow", "198.18.5.0/24", "--web", "8260", "-h", "rack" },
+                                            { "--osc", "--osc-allow", "--web", "-h" });
+    EXPECT_EQ (served.osc.endpointText(), "198.18.0.1:9000");
+    EXPECT_TRUE (served.osc.allows ("198.18.5.7"));
+    EXPECT_EQ (served.web.endpointText(), "127.0.0.1:8260");
+    EXPECT_TRUE (served.help);
+
+    const auto stored = CommandLine::parse ({ "--yes", "--json" }, { "--json", "--yes" });
+    EXPECT_TRUE (stored.json && stored.yes);
+
+    // The application reads none of the tool's own options: they are arguments it ignores.
+    const auto application = CommandLine::parse ({ "--json", "--yes", "-h" });
+    EXPECT_FALSE (application.json || application.yes || application.help);
+    EXPECT_EQ (application.others, (juce::StringArray { "--json", "--yes", "-h" }));
 }
 
 TEST (CommandLine, HelpAndVersionAreAskedForWhateverElseIsGiven)
@@ -163,6 +210,9 @@ TEST (CommandLine, HelpListsEveryOptionOnceWithinEightyColumns)
         EXPECT_TRUE (text.contains (option)) << option;
         EXPECT_EQ (text.indexOf (option), text.lastIndexOf (option)) << option;
     }
+
+    for (const auto* toolOnly : { "--json", "--yes", "-h " })
+        EXPECT_FALSE (text.contains (toolOnly)) << toolOnly;
 
     for (const auto& line : juce::StringArray::fromLines (text))
         EXPECT_LE (line.length(), 78) << line;

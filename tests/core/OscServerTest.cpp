@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
     struct OscServerTest : testing::Test
@@ -138,6 +140,24 @@ TEST_F (OscServerTest, ASubscriberHearsEveryChangeWhateverMadeItAndTheLastValueA
 
     model.reports (slot).applyReported (Param::mono, 0);
     EXPECT_TRUE (quiet());
+}
+
+// Feedback is sent when the model announces a change, not found by looking at it now and then: a text
+// written without the announcement stays unsent until it comes. A report on a reading thread is
+// announced by itself.
+TEST_F (OscServerTest, FeedbackFollowsTheModelsAnnouncementsWithoutAPoll)
+{
+    send (juce::OSCMessage ("/tarn/subscribe"));
+    ASSERT_TRUE (runLoopUntil ([this] { return server->subscriberCount() == 1; }));
+
+    model.user().texts (slot).channelLabel[0] = "Kick";
+    EXPECT_TRUE (quiet());
+
+    model.user().textsWritten (slot);
+    EXPECT_TRUE (receiveUntil ("/tarn/rack/1/ch/1/name", juce::OSCArgument ("Kick")));
+
+    std::thread ([this] { model.reports (slot).applyReported (Param::mono, 1); }).join();
+    EXPECT_TRUE (receiveUntil ("/tarn/rack/1/mono", juce::OSCArgument (1)));
 }
 
 TEST_F (OscServerTest, ASecondServerOnTheSamePortRunsWithoutOsc)

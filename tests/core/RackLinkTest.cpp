@@ -232,14 +232,14 @@ TEST_F (RackLinkTest, AStaleReportDoesNotUndoASentChange)
 
         explicit GainWatch (RackModel& m) : model (m) {}
 
-        void rackChanged (int rack, What) override
+        void rackChanged (int rack, What) noexcept override
         {
             const int shown = model.rack (rack).values[gain];
             if (rack == slot && userValue.load() >= 0 && shown != userValue.load())
                 undone.store (shown);
         }
     } watch (model);
-    model.setChangeListener (&watch);
+    model.subscribe (&watch);
 
     for (int round = 0; round < 4; ++round)
     {
@@ -265,7 +265,7 @@ TEST_F (RackLinkTest, AStaleReportDoesNotUndoASentChange)
     }
 
     // The last command of the channel carries the last gain: the rack has it.
-    model.setChangeListener (nullptr);
+    model.unsubscribe (&watch);
     const auto commands = framesIn ("127.0.0.39", 1);
     juce::String lastOfChannel;
     for (auto& line : commands)

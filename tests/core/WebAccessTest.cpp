@@ -192,14 +192,6 @@ namespace
 
         for (const auto* bad : { "0", "65536", "x", "1.2.3:80", "host:80" })
             EXPECT_TRUE (WebOptions::fromText (bad).error.startsWith ("--web: ")) << bad;
-
-        juce::StringArray twice { "--web", "1", "--web=2" };
-        EXPECT_TRUE (WebOptions::fromArguments (twice).error.contains ("more than once"));
-
-        juce::StringArray given { "a", "--web=198.18.7.1:8260", "b" };
-        const auto parsed = WebOptions::fromArguments (given);
-        EXPECT_EQ (parsed.options.endpointText(), "198.18.7.1:8260");
-        EXPECT_EQ (given, juce::StringArray ({ "a", "b" }));
     }
 
     TEST (PairingSecrets, FreshSecretsAreLongRandomAndDistinct)

@@ -1,7 +1,5 @@
 #include "Commands.h"
 
-#include "automation/CommandLineOptions.h"
-
 #include <iostream>
 
 #if JUCE_WINDOWS
@@ -24,24 +22,14 @@ namespace Commands
         return done;
     }
 
-    bool wantsHelp (const juce::StringArray& arguments)
+    CommandLine::Options readOptions (juce::StringArray& arguments, std::initializer_list<const char*> names)
     {
-        return arguments.contains ("--help") || arguments.contains ("-h");
-    }
+        std::vector<const char*> read { "--help", "-h" };
+        read.insert (read.end(), names.begin(), names.end());
 
-    Sweep takeSweep (juce::StringArray& arguments)
-    {
-        bool seenTwice = false;
-        const auto list = CommandLineOptions::takeLast (arguments, "--sweep", seenTwice);
-
-        if (! list)
-            return {};
-
-        if (seenTwice)
-            return { {}, "--sweep: given more than once" };
-
-        auto parsed = SweepAddresses::fromList (*list);
-        return { parsed.addresses, parsed.error.isEmpty() ? juce::String() : "--sweep: " + parsed.error };
+        auto options = CommandLine::parse (arguments, read);
+        arguments = options.others;
+        return options;
     }
 
     bool inputIsTerminal()

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "startup/CommandLine.h"
+
 #include <juce_core/juce_core.h>
+
+#include <initializer_list>
 
 // The tool's commands. Each takes the arguments after its name and returns the process's exit code:
 // 0 done, 1 a rack could not be reached (or a file not written), 2 bad input (nothing sent).
@@ -23,13 +27,9 @@ namespace Commands
     // Prints a command's help on stdout and returns done.
     int help (const char* text);
 
-    // Whether the arguments ask for help (-h, --help).
-    bool wantsHelp (const juce::StringArray& arguments);
-
-    // Takes --sweep ADDR[,ADDR...] out of the arguments (the application's rules); the error text is
-    // empty when it was good or absent.
-    struct Sweep;
-    Sweep takeSweep (juce::StringArray& arguments);
+    // Takes the command's options out of the arguments, by the table the application reads its own
+    // with (--help and -h are always read), and leaves the others.
+    CommandLine::Options readOptions (juce::StringArray& arguments, std::initializer_list<const char*> names);
 
     // Whether stdin is a terminal (a person can answer a question).
     bool inputIsTerminal();
@@ -38,10 +38,3 @@ namespace Commands
     juce::String unknownOption (const juce::StringArray& arguments);
 }
 
-#include "discovery/SweepAddresses.h"
-
-struct Commands::Sweep
-{
-    SweepAddresses addresses;
-    juce::String error;
-};

@@ -2,7 +2,6 @@
 
 #include "Commands.h"
 
-#include "automation/CommandLineOptions.h"
 #include "platform/Platform.h"
 #include "startup/CommandLine.h"
 
@@ -21,8 +20,8 @@ Commands:
   store save FILE RACK...                       save the racks' labels, notes and channels
   store diff FILE RACK... [--json]              what loading a store would change
   store load FILE RACK... [--yes]               load a store onto the racks (asks first)
-  serve --osc [ADDR:]PORT [--osc-allow CIDR[,CIDR...]] RACK...
-                                                the OSC service without a window
+  serve [--osc [ADDR:]PORT [--osc-allow CIDR[,CIDR...]]] [--web [ADDR:]PORT] RACK...
+                                                OSC and the browser remote without a window
 
 RACK is an IP address, a MAC address or a device name, as scan lists them. A rack named by its IP
 address is asked there directly (on a routed network too); for racks named otherwise the command

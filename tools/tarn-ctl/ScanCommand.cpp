@@ -1,8 +1,6 @@
 #include "Commands.h"
 #include "HeadlessRacks.h"
 
-#include "automation/CommandLineOptions.h"
-
 #include <iostream>
 
 namespace
@@ -28,25 +26,24 @@ type, IP address, MAC address and firmware version, one device a line (or a JSON
 
 int Commands::scan (juce::StringArray arguments)
 {
-    if (wantsHelp (arguments))
+    const auto options = readOptions (arguments, { "--sweep", "--json" });
+
+    if (options.help)
         return help (scanHelp);
 
-    const bool json = CommandLineOptions::takeFlag (arguments, "--json");
-    const auto sweep = takeSweep (arguments);
-
-    if (sweep.error.isNotEmpty())
-        return fail (badInput, sweep.error);
+    if (options.error.isNotEmpty())
+        return fail (badInput, options.error);
 
     if (! arguments.isEmpty())
         return fail (badInput, unknownOption (arguments).isNotEmpty() ? unknownOption (arguments)
                                                                       : "scan takes no racks (see --help)");
 
-    HeadlessRacks racks (sweep.addresses, {});
+    HeadlessRacks racks (options.sweep, {});
 
     if (! racks.sweep())
         return fail (unreachable, "the sweep did not end in time");
 
-    if (json)
+    if (options.json)
     {
         juce::Array<juce::var> list;
 

@@ -24,36 +24,36 @@ code for a phone's camera. The links hold secrets made for this run.
 
 int Commands::serve (juce::StringArray arguments)
 {
-    if (wantsHelp (arguments))
+    const auto options = readOptions (arguments, { "--sweep", "--osc", "--osc-allow", "--web" });
+
+    if (options.help)
         return help (serveHelp);
 
-    const auto sweep = takeSweep (arguments);
-    const auto osc = OscOptions::fromArguments (arguments);
-    const auto web = WebOptions::fromArguments (arguments);
+    if (options.error.isNotEmpty())
+        return fail (badInput, options.error);
 
-    for (const auto& error : { sweep.error, osc.error, web.error })
-        if (error.isNotEmpty())
-            return fail (badInput, error);
+    const auto& osc = options.osc;
+    const auto& web = options.web;
 
     if (const auto unknown = unknownOption (arguments); unknown.isNotEmpty())
         return fail (badInput, unknown);
 
-    if ((! osc.options.enabled() && ! web.options.enabled()) || arguments.isEmpty())
+    if ((! osc.enabled() && ! web.enabled()) || arguments.isEmpty())
         return fail (badInput, "serve takes --osc [ADDR:]PORT, --web [ADDR:]PORT or both, and at least one RACK (see --help)");
 
-    auto connected = connectRacks (sweep.addresses, arguments);
+    auto connected = connectRacks (options.sweep, arguments);
 
     if (connected.exitCode != 0)
         return connected.exitCode;
 
     auto& session = connected.racks->session();
 
-    if (osc.options.enabled())
-        if (const auto problem = session.startOsc (osc.options); problem.isNotEmpty())
+    if (osc.enabled())
+        if (const auto problem = session.startOsc (osc); problem.isNotEmpty())
             return fail (unreachable, problem);
 
-    if (web.options.enabled())
-        if (const auto problem = session.startWeb (web.options); problem.isNotEmpty())
+    if (web.enabled())
+        if (const auto problem = session.startWeb (web); problem.isNotEmpty())
             return fail (unreachable, problem);
 
     const RackControls controls (session.model());
@@ -61,7 +61,7 @@ int Commands::serve (juce::StringArray arguments)
     for (size_t i = 0; i < connected.rows.size(); ++i)
         std::cout << "rack " << controls.rackOfSlot (connected.slots[i]) << ": " << connected.racks->describe (connected.rows[i]) << "\n";
 
-    if (osc.options.enabled())
+    if (osc.enabled())
         std::cout << session.oscStatus() << "\n";
 
     if (const auto* remote = session.web())

@@ -86,13 +86,13 @@ nothing is sent. Exit codes: 0 sent; 1 the rack could not be reached; 2 bad inpu
 
 int Commands::set (juce::StringArray arguments)
 {
-    if (wantsHelp (arguments))
+    const auto options = readOptions (arguments, { "--sweep" });
+
+    if (options.help)
         return help (setHelp);
 
-    const auto sweep = takeSweep (arguments);
-
-    if (sweep.error.isNotEmpty())
-        return fail (badInput, sweep.error);
+    if (options.error.isNotEmpty())
+        return fail (badInput, options.error);
 
     if (arguments.size() < 2)
         return fail (badInput, "set takes RACK and at least one KEY=VALUE (see --help)");
@@ -114,7 +114,7 @@ int Commands::set (juce::StringArray arguments)
     if (const auto refused = check (assignments, nullptr, 0); refused.isNotEmpty())
         return fail (badInput, refused + "; nothing was sent");
 
-    auto connected = connectRacks (sweep.addresses, { arguments[0] });
+    auto connected = connectRacks (options.sweep, { arguments[0] });
 
     if (connected.exitCode != 0)
         return connected.exitCode;

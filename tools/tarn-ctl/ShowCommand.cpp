@@ -1,7 +1,6 @@
 #include "Commands.h"
 #include "RackArguments.h"
 
-#include "automation/CommandLineOptions.h"
 #include "automation/RackControls.h"
 
 #include <iostream>
@@ -24,14 +23,13 @@ object: the rack-wide values, and "channels", an array of eight objects.
 
 int Commands::show (juce::StringArray arguments)
 {
-    if (wantsHelp (arguments))
+    const auto options = readOptions (arguments, { "--sweep", "--json" });
+
+    if (options.help)
         return help (showHelp);
 
-    const bool json = CommandLineOptions::takeFlag (arguments, "--json");
-    const auto sweep = takeSweep (arguments);
-
-    if (sweep.error.isNotEmpty())
-        return fail (badInput, sweep.error);
+    if (options.error.isNotEmpty())
+        return fail (badInput, options.error);
 
     if (const auto unknown = unknownOption (arguments); unknown.isNotEmpty())
         return fail (badInput, unknown);
@@ -39,7 +37,7 @@ int Commands::show (juce::StringArray arguments)
     if (arguments.size() != 1)
         return fail (badInput, "show takes one RACK (see --help)");
 
-    auto connected = connectRacks (sweep.addresses, arguments);
+    auto connected = connectRacks (options.sweep, arguments);
 
     if (connected.exitCode != 0)
         return connected.exitCode;
@@ -80,7 +78,7 @@ int Commands::show (juce::StringArray arguments)
     rackObject->setProperty ("mac", connected.racks->model().rack (connected.slots[0]).macAddress);
     rackObject->setProperty ("channels", channels);
 
-    if (json)
+    if (options.json)
         std::cout << juce::JSON::toString (juce::var (rackObject)) << std::endl;
     else
         std::cout << text << std::flush;

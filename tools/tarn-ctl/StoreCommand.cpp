@@ -1,7 +1,6 @@
 #include "Commands.h"
 #include "RackArguments.h"
 
-#include "automation/CommandLineOptions.h"
 #include "setup/StoreDiff.h"
 #include "setup/StoreFile.h"
 
@@ -54,16 +53,16 @@ load  reads FILE, shows the diff and asks before it loads; --yes loads without a
 
 int Commands::store (juce::StringArray arguments)
 {
-    if (wantsHelp (arguments))
+    const auto options = readOptions (arguments, { "--sweep", "--json", "--yes" });
+
+    if (options.help)
         return help (storeHelp);
 
-    const auto sweep = takeSweep (arguments);
+    if (options.error.isNotEmpty())
+        return fail (badInput, options.error);
 
-    if (sweep.error.isNotEmpty())
-        return fail (badInput, sweep.error);
-
-    const bool asJson = CommandLineOptions::takeFlag (arguments, "--json");
-    const bool yes = CommandLineOptions::takeFlag (arguments, "--yes");
+    const bool asJson = options.json;
+    const bool yes = options.yes;
 
     if (const auto unknown = unknownOption (arguments); unknown.isNotEmpty())
         return fail (badInput, unknown);
@@ -101,7 +100,7 @@ int Commands::store (juce::StringArray arguments)
     const std::string_view bytes (static_cast<const char*> (stored.getData()), stored.getSize());
 
     arguments.removeRange (0, 2);
-    auto connected = connectRacks (sweep.addresses, arguments);
+    auto connected = connectRacks (options.sweep, arguments);
 
     if (connected.exitCode != 0)
         return connected.exitCode;
