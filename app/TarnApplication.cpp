@@ -4,8 +4,8 @@
  #include "app/SessionEndWindows.h"
 #endif
 
+#include "files/Settings.h"
 #include "platform/StopSignals.h"
-#include "setup/Settings.h"
 #include "startup/CommandLine.h"
 #include "ui/MainScreen.h"
 #include "ui/WindowScaling.h"

@@ -1,7 +1,7 @@
 #include "ui/SetupPanel.h"
 
+#include "files/Settings.h"
 #include "model/ControlRules.h"
-#include "setup/Settings.h"
 #include "ui/DialogPresenter.h"
 #include "ui/StorePreviewDialog.h"
 #include "ui/WindowScaling.h"

@@ -1,5 +1,5 @@
-#include "setup/Settings.h"
-#include "setup/SettingsFileCheck.h"
+#include "files/Settings.h"
+#include "files/SettingsFileCheck.h"
 
 #include "FileTestSupport.h"
 

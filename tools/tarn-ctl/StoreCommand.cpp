@@ -2,8 +2,8 @@
 #include "RackArguments.h"
 
 #include "automation/CommandLineOptions.h"
-#include "setup/StoreDiff.h"
-#include "setup/StoreFile.h"
+#include "files/StoreDiff.h"
+#include "files/StoreFile.h"
 
 #include <iostream>
 #include <string>

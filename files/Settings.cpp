@@ -1,8 +1,8 @@
-#include "setup/Settings.h"
+#include "files/Settings.h"
 
+#include "files/FileWriting.h"
+#include "files/SettingsFileCheck.h"
 #include "model/OutsideText.h"
-#include "setup/FileWriting.h"
-#include "setup/SettingsFileCheck.h"
 
 #include <iostream>
 
