@@ -4,9 +4,9 @@
  #include "app/SessionEndWindows.h"
 #endif
 
-#include "files/Settings.h"
 #include "platform/StopSignals.h"
 #include "startup/CommandLine.h"
+#include "startup/WindowScale.h"
 #include "ui/MainScreen.h"
 #include "ui/WindowScaling.h"
 
@@ -96,7 +96,7 @@ void TarnApplication::initialise (const juce::String&)
 
     // This run's --scale, else the scale chosen in the Setup dialog, else the desktop's.
     WindowScaling::apply (options.scalePercent.has_value() ? options.scalePercent
-                                                           : Settings::readScale (session->settings()));
+                                                           : WindowScale::read (session->settings()));
 
     startOsc (options.osc);
     startWeb (options.web);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ChangeSteps.h"
+#include "model/LinkState.h"
 #include "model/ModelValue.h"
 #include "model/PhantomLocks.h"
 #include "model/SharedText.h"
@@ -56,17 +57,6 @@ constexpr int channelCount = 8;
 constexpr int rackWideFlag = 8;        // changeFlags entry for the rack-wide settings
 constexpr int noRack = 8;              // rack index of the spare record shown while nothing is selected
 constexpr int rackIndexCount = 9;      // slots 0..7 and the spare record
-
-// What a slot's link is doing, as the rack buttons show it: no rack assigned; a connection is being made
-// or waits for its start command; the rack is connected and started; the last attempt to reach it
-// failed (it is tried again every 2 s).
-enum class LinkState : std::uint8_t
-{
-    none,
-    connecting,
-    connected,
-    notReachable
-};
 
 // One rack slot (or the spare record). The texts other than address are read and written only on the
 // message thread; address is assigned on the message thread through UserSide::setAddress (which asks
