@@ -5,8 +5,8 @@
 #endif
 
 #include "platform/StopSignals.h"
-#include "setup/Settings.h"
 #include "startup/CommandLine.h"
+#include "startup/WindowScale.h"
 #include "ui/MainScreen.h"
 #include "ui/WindowScaling.h"
 
@@ -96,7 +96,7 @@ void TarnApplication::initialise (const juce::String&)
 
     // This run's --scale, else the scale chosen in the Setup dialog, else the desktop's.
     WindowScaling::apply (options.scalePercent.has_value() ? options.scalePercent
-                                                           : Settings::readScale (session->settings()));
+                                                           : WindowScale::read (session->settings()));
 
     startOsc (options.osc);
     startWeb (options.web);

@@ -1,6 +1,6 @@
 #include "automation/CommandLineOptions.h"
 
-#include "discovery/DiscoveryProtocol.h"
+#include "platform/IPv4Address.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "automation/OscOptions.h"
 
 #include "automation/CommandLineOptions.h"
-#include "discovery/DiscoveryProtocol.h"
+#include "platform/IPv4Address.h"
 
 namespace
 {

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/IPv4Address.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 // The discovery and device-management service of a device, TCP port 51000. Every message the
 // application sends starts with a 12-byte header: payload length, magic 0x0DEFACED, command, device
@@ -54,7 +55,6 @@ namespace DeviceType
 }
 
 using MacBytes = std::array<std::uint8_t, 6>;
-using IPv4Bytes = std::array<std::uint8_t, 4>;
 
 // The 123 bytes a device returns on the discovery port, kept exactly as received. The application reads
 // only the fields below; bytes 0..11 and 58..122 belong to the device.
@@ -85,9 +85,3 @@ struct DeviceRecord
 
 // Six bytes as two lower-case hexadecimal digits each, joined by ":" (00:1b:2c:0a:ff:07).
 juce::String formatMac (const MacBytes& mac);
-
-// Four bytes as decimal numbers joined by "." (192.168.1.20), the first byte first.
-juce::String formatAddress (const IPv4Bytes& address);
-
-// The reverse of formatAddress: exactly four decimal numbers 0..255 joined by "."; nothing otherwise.
-std::optional<IPv4Bytes> parseAddress (const juce::String& text);

@@ -1,6 +1,6 @@
 #include "discovery/SweepAddresses.h"
 
-#include "discovery/DiscoveryProtocol.h"
+#include "platform/IPv4Address.h"
 #include "platform/Platform.h"
 
 #include <algorithm>

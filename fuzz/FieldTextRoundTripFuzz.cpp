@@ -2,10 +2,10 @@
 // them (typing, say): when the application keeps it as a label or notes text, a store and a label
 // file both give it back unchanged, in whichever slot the rack shows up.
 
+#include "files/RackLabelFile.h"
+#include "files/StoreFile.h"
 #include "model/FieldText.h"
 #include "model/OutsideText.h"
-#include "setup/RackLabelFile.h"
-#include "setup/StoreFile.h"
 
 #include "Require.h"
 

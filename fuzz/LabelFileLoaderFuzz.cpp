@@ -1,8 +1,8 @@
 // The label-file loader on any bytes: it loads only texts the application keeps, a refusal changes
 // nothing, and what it loaded is saved as a file that loads back the same.
 
+#include "files/RackLabelFile.h"
 #include "model/FieldText.h"
-#include "setup/RackLabelFile.h"
 
 #include "Require.h"
 

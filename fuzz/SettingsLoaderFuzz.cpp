@@ -3,8 +3,8 @@
 // application's own way (Settings::setUp and read on a real file); what it reads is within the ranges
 // of the commands that carry it, and the file the application then writes passes the check again.
 
-#include "setup/Settings.h"
-#include "setup/SettingsFileCheck.h"
+#include "files/Settings.h"
+#include "files/SettingsFileCheck.h"
 
 #include "CommandRange.h"
 #include "Require.h"

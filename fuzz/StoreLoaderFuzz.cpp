@@ -3,8 +3,8 @@
 // shows, one that a saved store gives back unchanged) and only into a slot that holds a rack, and
 // every value it sets is one a command may carry.
 
+#include "files/StoreFile.h"
 #include "model/FieldText.h"
-#include "setup/StoreFile.h"
 
 #include "CommandRange.h"
 #include "Require.h"

@@ -2,6 +2,7 @@
 
 #include "model/ChangeListeners.h"
 #include "model/ChangeSteps.h"
+#include "model/LinkState.h"
 #include "model/ModelValue.h"
 #include "model/ParameterTable.h"
 #include "model/PhantomLocks.h"
@@ -24,17 +25,6 @@ constexpr int rackIndexCount = rackSlotCount + 1;
 // Flag slots, the entries of a rack's change flags: one per channel 0..7, then the rack-wide settings.
 constexpr int rackWideFlag = channelCount;
 constexpr int flagSlotCount = channelCount + 1;
-
-// What a slot's link is doing, as the rack buttons show it: no rack assigned; a connection is being made
-// or waits for its start command; the rack is connected and started; the last attempt to reach it
-// failed (it is tried again every 2 s).
-enum class LinkState : std::uint8_t
-{
-    none,
-    connecting,
-    connected,
-    notReachable
-};
 
 // One rack slot (or the spare record). The texts other than address are read and written only on the
 // message thread; address is assigned on the message thread through UserSide::setAddress (which asks

@@ -1,7 +1,7 @@
 #include "session/RackSession.h"
 
-#include "setup/PhantomLockFile.h"
-#include "setup/Settings.h"
+#include "files/PhantomLockFile.h"
+#include "files/Settings.h"
 
 RackSession::RackSession (Places places)
     : usesSettingsFile (places.usesSettingsFile),

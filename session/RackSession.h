@@ -4,10 +4,10 @@
 #include "comms/RackLinkWorker.h"
 #include "discovery/NetworkDiscovery.h"
 #include "discovery/RackSlotAssignment.h"
+#include "files/RackLabelFile.h"
 #include "model/ModelChangeWatch.h"
 #include "model/RackModel.h"
 #include "platform/Platform.h"
-#include "setup/RackLabelFile.h"
 #include "web/WebRemote.h"
 
 #include <juce_data_structures/juce_data_structures.h>

@@ -1,5 +1,6 @@
 #include "startup/WindowScale.h"
 
+#include "files/Settings.h"
 #include "model/OutsideText.h"
 
 #include <cmath>
@@ -65,5 +66,15 @@ namespace WindowScale
             texts.add (juce::String (offered));
 
         return texts.joinIntoString (", ");
+    }
+
+    Choice read (juce::ApplicationProperties& settings)
+    {
+        return fromText (Settings::readText (settings, Settings::scaleKey));
+    }
+
+    bool write (juce::ApplicationProperties& settings, Choice choice)
+    {
+        return Settings::writeText (settings, Settings::scaleKey, toText (choice));
     }
 }

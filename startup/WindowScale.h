@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <optional>
 
@@ -31,4 +31,11 @@ namespace WindowScale
 
     // "100, 125, 150, 200", for messages and help.
     juce::String offeredList();
+
+    // The choice kept in the settings file (key Settings::scaleKey): "auto" (follow the desktop, also
+    // when the key is missing or unreadable) or the percent.
+    Choice read (juce::ApplicationProperties& settings);
+
+    // Stores the choice and saves the settings file at once (Settings::writeText).
+    bool write (juce::ApplicationProperties& settings, Choice choice);
 }

@@ -1,7 +1,7 @@
 #include "ui/SetupPanel.h"
 
 #include "model/ControlRules.h"
-#include "setup/Settings.h"
+#include "startup/WindowScale.h"
 #include "ui/DialogPresenter.h"
 #include "ui/StorePreviewDialog.h"
 #include "ui/WindowScaling.h"
@@ -90,10 +90,10 @@ SetupPanel::SetupPanel (juce::Component* ownerComponent, RackSession& rackSessio
     options = std::make_unique<NetworkPanel> (session);
 
     // The scale chosen in the Setup dialog is remembered at once and shown at once.
-    options->getScaleChooser().setChoice (Settings::readScale (session.settings()));
+    options->getScaleChooser().setChoice (WindowScale::read (session.settings()));
     options->getScaleChooser().onChoice = [this] (WindowScale::Choice choice)
     {
-        Settings::writeScale (session.settings(), choice);
+        WindowScale::write (session.settings(), choice);
         WindowScaling::apply (choice);
     };
 

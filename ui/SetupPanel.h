@@ -1,8 +1,8 @@
 #pragma once
 
+#include "files/StoreDiff.h"
+#include "files/StoreFile.h"
 #include "session/RackSession.h"
-#include "setup/StoreDiff.h"
-#include "setup/StoreFile.h"
 #include "ui/NetworkPanel.h"
 #include "ui/widgets/RackButton.h"
 

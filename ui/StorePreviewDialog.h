@@ -1,6 +1,6 @@
 #pragma once
 
-#include "setup/StoreDiff.h"
+#include "files/StoreDiff.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "web/PairingSecrets.h"
 
-#include "setup/Settings.h"
+#include "files/Settings.h"
 
 #include <random>
 

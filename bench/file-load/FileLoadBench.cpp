@@ -2,8 +2,8 @@
 // at 1, 2, 5 and 10 MB, so that growth that is not linear shows at a glance.
 //   build/bin/bench-file-load
 
-#include "setup/RackLabelFile.h"
-#include "setup/StoreFile.h"
+#include "files/RackLabelFile.h"
+#include "files/StoreFile.h"
 
 #include <chrono>
 #include <string>

@@ -4,10 +4,10 @@
 // juce::String character operations, which shows that its one-pass key index finds the same texts.
 // (The libFuzzer targets under fuzz/ search much further; these cases run with every test run.)
 
+#include "files/RackLabelFile.h"
+#include "files/StoreFile.h"
 #include "model/FieldText.h"
 #include "model/OutsideText.h"
-#include "setup/RackLabelFile.h"
-#include "setup/StoreFile.h"
 
 #include "FileTestSupport.h"
 

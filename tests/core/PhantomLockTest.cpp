@@ -1,9 +1,9 @@
 // Phantom locks: a locked channel refuses phantom power from every source (a set, the panel's toggle, a
 // store load) and nothing is written; a lock follows its rack by MAC address, and its file keeps it.
+#include "files/PhantomLockFile.h"
+#include "files/StoreDiff.h"
+#include "files/StoreFile.h"
 #include "model/ControlRules.h"
-#include "setup/PhantomLockFile.h"
-#include "setup/StoreDiff.h"
-#include "setup/StoreFile.h"
 
 #include "FileTestSupport.h"
 #include "support/ModelSteps.h"

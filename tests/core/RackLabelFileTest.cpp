@@ -1,5 +1,5 @@
+#include "files/RackLabelFile.h"
 #include "model/FieldText.h"
-#include "setup/RackLabelFile.h"
 
 #include "FileTestSupport.h"
 

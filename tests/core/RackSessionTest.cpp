@@ -4,7 +4,7 @@
 #include "session/RackSession.h"
 
 #include "comms/RackProtocol.h"
-#include "setup/Settings.h"
+#include "files/Settings.h"
 #include "support/RackEmulator.h"
 #include "support/Waits.h"
 

@@ -1,5 +1,6 @@
-#include "setup/Settings.h"
-#include "setup/SettingsFileCheck.h"
+#include "files/Settings.h"
+#include "files/SettingsFileCheck.h"
+#include "startup/WindowScale.h"
 
 #include "FileTestSupport.h"
 
@@ -43,7 +44,7 @@ namespace
     {
         juce::ApplicationProperties settings;
         settings.setStorageParameters (Settings::optionsFor (folder));
-        return Settings::readScale (settings);
+        return WindowScale::read (settings);
     }
 }
 
@@ -439,7 +440,7 @@ TEST (Settings, ScaleIsSavedAtOnceBesideTheOtherKeys)
     {
         juce::ApplicationProperties settings;
         Settings::setUp (settings, folder, temp / "second");
-        ASSERT_TRUE (Settings::writeScale (settings, 150));
+        ASSERT_TRUE (WindowScale::write (settings, 150));
 
         // Saved before the settings object is closed, and the other keys are kept as they were.
         EXPECT_EQ (scaleIn (folder), WindowScale::Choice (150));
@@ -450,8 +451,8 @@ TEST (Settings, ScaleIsSavedAtOnceBesideTheOtherKeys)
 
         // The exit's write keeps the scale.
         ASSERT_TRUE (Settings::write (settings, model));
-        EXPECT_EQ (Settings::readScale (settings), WindowScale::Choice (150));
-        ASSERT_TRUE (Settings::writeScale (settings, {}));
+        EXPECT_EQ (WindowScale::read (settings), WindowScale::Choice (150));
+        ASSERT_TRUE (WindowScale::write (settings, {}));
         settings.closeFiles();
     }
 

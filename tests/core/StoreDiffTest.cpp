@@ -1,6 +1,6 @@
 // The preview of a store load: a store written out by hand against racks whose values are known, so
 // every line of the diff is one the test expects.
-#include "setup/StoreDiff.h"
+#include "files/StoreDiff.h"
 
 #include <gtest/gtest.h>
 

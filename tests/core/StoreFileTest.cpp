@@ -1,4 +1,4 @@
-#include "setup/StoreFile.h"
+#include "files/StoreFile.h"
 
 #include "FileTestSupport.h"
 #include "StoreFixture.h"

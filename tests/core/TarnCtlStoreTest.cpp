@@ -1,7 +1,7 @@
 // Stores move freely between tarn-ctl and the application: a store the tool saves loads through the
 // application's store code, and one the application's code writes, the tool loads onto the rack.
 // POSIX only: the tool runs with a HOME of the test's own, so its label files stay there.
-#include "setup/StoreFile.h"
+#include "files/StoreFile.h"
 #include "support/RackEmulator.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
+#include "files/RackLabelFile.h"
+#include "files/StoreFile.h"
 #include "model/FieldText.h"
 #include "model/OutsideText.h"
-#include "setup/RackLabelFile.h"
-#include "setup/StoreFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ui/SetupPanel.h"
 
+#include "files/Settings.h"
 #include "model/FieldText.h"
-#include "setup/Settings.h"
 #include "support/ComponentSearch.h"
 #include "support/ModelSteps.h"
 #include "support/RecordingPresenter.h"

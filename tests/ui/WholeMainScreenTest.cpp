@@ -1,6 +1,6 @@
 #include "ui/MainScreen.h"
-#include "setup/RackLabelFile.h"
-#include "setup/Settings.h"
+#include "files/RackLabelFile.h"
+#include "files/Settings.h"
 
 #include "support/ComponentSearch.h"
 #include "support/RackEmulator.h"

@@ -1,8 +1,8 @@
 #include "Commands.h"
 #include "RackArguments.h"
 
-#include "setup/StoreDiff.h"
-#include "setup/StoreFile.h"
+#include "files/StoreDiff.h"
+#include "files/StoreFile.h"
 
 #include <iostream>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/RackModel.h"
+#include "model/LinkState.h"
 #include "ui/widgets/LedMeter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

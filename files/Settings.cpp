@@ -1,8 +1,8 @@
-#include "setup/Settings.h"
+#include "files/Settings.h"
 
+#include "files/FileWriting.h"
+#include "files/SettingsFileCheck.h"
 #include "model/OutsideText.h"
-#include "setup/FileWriting.h"
-#include "setup/SettingsFileCheck.h"
 
 #include <iostream>
 
@@ -12,12 +12,12 @@ namespace Settings
     const char* const webKey = "Web";
     const char* const webSecretKey = "WebSecret";
     const char* const webViewSecretKey = "WebViewSecret";
+    const char* const scaleKey = "Scale";
 
     namespace
     {
         juce::String macKey (int slot)  { return "Mac" + juce::String (slot); }
         juce::String lockKey (int slot) { return "Lock" + juce::String (slot); }
-        const juce::String scaleKey ("Scale");
         const juce::String notPresent ("not present");
 
         // What a saved file holds: these keys only, each with a value of at most longestValue printable
@@ -223,18 +223,10 @@ namespace Settings
         return texts;
     }
 
-    WindowScale::Choice readScale (juce::ApplicationProperties& settings)
+    juce::String readText (juce::ApplicationProperties& settings, const juce::String& key)
     {
         auto* user = settings.getUserSettings();
-        if (user == nullptr)
-            return {};
-
-        return WindowScale::fromText (user->getValue (scaleKey));
-    }
-
-    bool writeScale (juce::ApplicationProperties& settings, WindowScale::Choice choice)
-    {
-        return writeText (settings, scaleKey, WindowScale::toText (choice));
+        return user != nullptr ? user->getValue (key) : juce::String();
     }
 
     bool writeText (juce::ApplicationProperties& settings, const juce::String& key, const juce::String& text)

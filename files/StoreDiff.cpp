@@ -1,7 +1,7 @@
-#include "setup/StoreDiff.h"
+#include "files/StoreDiff.h"
 
+#include "files/StoreFile.h"
 #include "model/ControlRules.h"
-#include "setup/StoreFile.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "setup/RackLabelFile.h"
+#include "files/RackLabelFile.h"
 
+#include "files/FileWriting.h"
 #include "model/FieldText.h"
 #include "model/OutsideText.h"
-#include "setup/FileWriting.h"
 
 #include <algorithm>
 #include <optional>

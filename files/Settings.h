@@ -2,7 +2,6 @@
 
 #include "model/RackModel.h"
 #include "platform/Platform.h"
-#include "startup/WindowScale.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -19,6 +18,9 @@ namespace Settings
     extern const char* const webKey;
     extern const char* const webSecretKey;
     extern const char* const webViewSecretKey;
+
+    // The key of the window scale chosen in the Setup dialog (WindowScale::read and write).
+    extern const char* const scaleKey;
 
     // The properties-file options for a settings file in the given folder.
     juce::PropertiesFile::Options optionsFor (const juce::File& dataFolder);
@@ -51,14 +53,10 @@ namespace Settings
     // closes the settings object afterwards (which has nothing left to save).
     bool write (juce::ApplicationProperties& settings, const RackModel& model);
 
-    // The window scale chosen in the Setup dialog: key Scale, "auto" (follow the desktop, also when
-    // the key is missing or unreadable) or the percent.
-    WindowScale::Choice readScale (juce::ApplicationProperties& settings);
+    // The text under a key; empty when the key is missing or the settings object has no file.
+    juce::String readText (juce::ApplicationProperties& settings, const juce::String& key);
 
-    // Stores the choice and saves the file at once, as write does, with every other key it keeps as it
-    // stands.
-    bool writeScale (juce::ApplicationProperties& settings, WindowScale::Choice choice);
-
-    // Stores one text under its key and saves the file at once, as writeScale does.
+    // Stores one text under its key and saves the file at once, as write does, with every other key it
+    // keeps as it stands.
     bool writeText (juce::ApplicationProperties& settings, const juce::String& key, const juce::String& text);
 }

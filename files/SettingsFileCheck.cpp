@@ -1,4 +1,4 @@
-#include "setup/SettingsFileCheck.h"
+#include "files/SettingsFileCheck.h"
 
 #include "model/OutsideText.h"
 

@@ -1,10 +1,10 @@
-#include "setup/StoreFile.h"
+#include "files/StoreFile.h"
 
+#include "files/FileWriting.h"
+#include "files/StoreKeys.h"
 #include "model/ControlRules.h"
 #include "model/FieldText.h"
 #include "model/OutsideText.h"
-#include "setup/FileWriting.h"
-#include "setup/StoreKeys.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "setup/PhantomLockFile.h"
+#include "files/PhantomLockFile.h"
 
+#include "files/FileWriting.h"
 #include "model/OutsideText.h"
-#include "setup/FileWriting.h"
 
 namespace PhantomLockFile
 {

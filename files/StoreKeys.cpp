@@ -1,4 +1,4 @@
-#include "setup/StoreKeys.h"
+#include "files/StoreKeys.h"
 
 #include <algorithm>
 

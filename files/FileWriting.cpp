@@ -1,4 +1,4 @@
-#include "setup/FileWriting.h"
+#include "files/FileWriting.h"
 
 #include "platform/Platform.h"
 
