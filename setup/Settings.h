@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/RackModel.h"
+#include "platform/Outcome.h"
 #include "platform/Platform.h"
 #include "startup/WindowScale.h"
 
@@ -47,9 +48,9 @@ namespace Settings
     // Writes Mac0..7 (macTexts) and Lock0..7 (the unitLock value), then saves the file in the
     // framework's XML layout through a temporary file, with only the keys the application writes and
     // values it could have written (anything else is dropped), so that it always reads back what it
-    // wrote. Returns false when the file could not be saved; it then keeps its old content. The caller
-    // closes the settings object afterwards (which has nothing left to save).
-    bool write (juce::ApplicationProperties& settings, const RackModel& model);
+    // wrote. Fails when the file could not be saved; it then keeps its old content. The caller closes
+    // the settings object afterwards (which has nothing left to save).
+    Outcome<> write (juce::ApplicationProperties& settings, const RackModel& model);
 
     // The window scale chosen in the Setup dialog: key Scale, "auto" (follow the desktop, also when
     // the key is missing or unreadable) or the percent.
@@ -57,8 +58,8 @@ namespace Settings
 
     // Stores the choice and saves the file at once, as write does, with every other key it keeps as it
     // stands.
-    bool writeScale (juce::ApplicationProperties& settings, WindowScale::Choice choice);
+    Outcome<> writeScale (juce::ApplicationProperties& settings, WindowScale::Choice choice);
 
     // Stores one text under its key and saves the file at once, as writeScale does.
-    bool writeText (juce::ApplicationProperties& settings, const juce::String& key, const juce::String& text);
+    Outcome<> writeText (juce::ApplicationProperties& settings, const juce::String& key, const juce::String& text);
 }

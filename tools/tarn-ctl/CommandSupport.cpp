@@ -41,7 +41,11 @@ namespace Commands
             return { {}, "--sweep: given more than once" };
 
         auto parsed = SweepAddresses::fromList (*list);
-        return { parsed.addresses, parsed.error.isEmpty() ? juce::String() : "--sweep: " + parsed.error };
+
+        if (! parsed)
+            return { {}, "--sweep: " + parsed.reason() };
+
+        return { *parsed, {} };
     }
 
     bool inputIsTerminal()
