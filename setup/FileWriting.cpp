@@ -55,8 +55,8 @@ namespace FileWriting
 
         // The framework's own overwrite falls back to deleting the target and copying into it when the
         // move fails, which could lose the old content; a plain move cannot.
-        if (! Platform::moveFileOver (written, target))
-            return Failure { written.getFullPathName() + " could not be moved over " + target.getFullPathName() };
+        if (auto moved = Platform::moveFileOver (written, target); ! moved)
+            return Failure { written.getFullPathName() + " could not be moved over " + target.getFullPathName() + ": " + moved.reason() };
 
         return {};
     }

@@ -102,7 +102,7 @@ namespace Settings
                 return true;
 
             const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
-            const bool moved = Platform::moveFileOver (file, aside);
+            const bool moved = Platform::moveFileOver (file, aside).ok();
 
             std::cerr << "Tarn2260ZARapp: the settings file " << file.getFullPathName() << " could not be read; "
                       << (moved ? "it is kept as " + aside.getFileName() : juce::String ("it could not be moved aside"))

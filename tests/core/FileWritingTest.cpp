@@ -45,7 +45,7 @@ TEST (FileWriting, AFolderAtTheTargetIsAFailure)
 
     const auto written = FileWriting::replaceContent (target, bytesOfText ("x"));
     EXPECT_FALSE (written);
-    EXPECT_TRUE (written.reason().endsWith ("could not be moved over " + target.getFullPathName())) << written.reason();
+    EXPECT_TRUE (written.reason().contains ("could not be moved over " + target.getFullPathName() + ": ")) << written.reason();
     EXPECT_TRUE (target.getChildFile ("inside").existsAsFile());
     EXPECT_EQ (hiddenFilesIn (temp.folder), 0);
 }
