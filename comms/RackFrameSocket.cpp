@@ -16,8 +16,7 @@ private:
     RackFrameSocket& owner;
 };
 
-RackFrameSocket::RackFrameSocket (juce::uint32 magicMessageHeaderNumber,
-                                                              const juce::String& readingThreadName)
+RackFrameSocket::RackFrameSocket (juce::uint32 magicMessageHeaderNumber, const juce::String& readingThreadName)
     : magicMessageHeader (magicMessageHeaderNumber),
       readingThread (std::make_unique<ReadingThread> (*this, readingThreadName))
 {

@@ -59,9 +59,10 @@ void NetworkDiscovery::startScan()
             sweep();
         });
     }
-    catch (const std::exception&)
+    catch (const std::exception& e)
     {
         // No thread for the sweep: nothing runs, the next startScan tries again.
+        logFailure ("no sweep was started", e.what());
         idle = true;
     }
 }
@@ -80,9 +81,10 @@ void NetworkDiscovery::sweep()
                                         // A host that does not answer is simply not listed.
                                         [this] (const juce::String& host) { (void) queryDevice (host); });
     }
-    catch (const std::exception&)
+    catch (const std::exception& e)
     {
         // A failing address provider ends the sweep with what was found.
+        logFailure ("the sweep ended early", e.what());
     }
 
     idle = true;
