@@ -85,13 +85,11 @@ void TarnApplication::initialise (const juce::String&)
     if (const auto ignored = CommandLine::ignoredLine (options); ignored.isNotEmpty())
         std::cerr << getApplicationName() << ": " << ignored << std::endl;
 
-    sweepAddresses = options.sweep;
-
     // Asked to end by a signal, the application stops as when its window is closed.
     StopSignals::watch ([] { juce::MessageManager::callAsync ([] { juce::JUCEApplication::quit(); }); });
 
     RackSession::Places places;
-    places.discovery.localAddresses = sweepAddresses.provider();
+    places.discovery.localAddresses = options.sweep.provider();
     session = std::make_unique<RackSession> (std::move (places));
 
     // This run's --scale, else the scale chosen in the Setup dialog, else the desktop's.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "discovery/SweepAddresses.h"
 #include "session/RackSession.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -59,15 +58,10 @@ public:
     void memoryWarningReceived() override {}
     bool backButtonPressed() override { return false; }
 
-    // Where the network discovery sweeps: the host's own addresses, or those given with --sweep. Set in
-    // initialise, before the window exists; read on the message thread.
-    const SweepAddresses& getSweepAddresses() const { return sweepAddresses; }
-
 private:
     void startOsc (const OscOptions& fromCommandLine);
     void startWeb (const WebOptions& fromCommandLine);
 
-    SweepAddresses sweepAddresses;
     std::unique_ptr<RackSession> session;
     std::unique_ptr<MainWindow> mainWindow;
 };

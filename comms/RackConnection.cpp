@@ -1,7 +1,7 @@
 #include "comms/RackConnection.h"
 
 RackConnection::RackConnection (RackModel& modelToUse, int slotToServe)
-    : BoundedInterprocessConnection (RackProtocol::frameMagic, "Rack read " + juce::String (slotToServe + 1)),
+    : RackFrameSocket (RackProtocol::frameMagic, "Rack read " + juce::String (slotToServe + 1)),
       identification (RackProtocol::makeIdentificationBlock()),
       model (modelToUse),
       slot (slotToServe)
@@ -18,7 +18,7 @@ void RackConnection::connectionMade()
     watchPeer (peerSilenceSeconds);
 
     // A failed send shows up as a broken link, which the worker notices and repairs.
-    sendMessage (juce::MemoryBlock (identification.data(), identification.size()));
+    (void) sendMessage (juce::MemoryBlock (identification.data(), identification.size()));
 }
 
 void RackConnection::connectionLost()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comms/BoundedInterprocessConnection.h"
+#include "comms/RackFrameSocket.h"
 #include "comms/RackProtocol.h"
 #include "model/RackModel.h"
 
@@ -15,7 +15,7 @@
 // peerSilenceSeconds: the worker's once-a-second poll keeps data in flight, and the system drops a
 // connection whose data stays unacknowledged that long. A rack that acknowledges but sends no reports
 // stays connected. When the link ends the slot's worker is woken to repair it.
-class RackConnection : public BoundedInterprocessConnection
+class RackConnection : public RackFrameSocket
 {
 public:
     static constexpr int peerSilenceSeconds = 3;

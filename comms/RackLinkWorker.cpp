@@ -1,6 +1,6 @@
 #include "comms/RackLinkWorker.h"
 
-using Notify = BoundedInterprocessConnection::Notify;
+using Notify = RackFrameSocket::Notify;
 
 RackLinkWorker::RackLinkWorker (RackModel& modelToUse, int slotToServe, int startDelay)
     : juce::Thread ("Rack link " + juce::String (slotToServe + 1)),
@@ -64,16 +64,17 @@ void RackLinkWorker::run()
 
     while (! threadShouldExit())
     {
-        // Whatever goes wrong in one pass (even running out of memory while building a command) is
-        // dropped; the next pass, a command spacing later, starts afresh.
+        // A pass that throws (it can only run out of memory, building a command) is dropped with a
+        // line on stderr; the next pass, a command spacing later, starts afresh.
         int sleepMs = commandSpacingMs;
 
         try
         {
             sleepMs = isFinishing() ? finishPass (state) : servePass (state);
         }
-        catch (...)
+        catch (const std::exception& e)
         {
+            logFailure ("the link of slot " + juce::String (slot + 1) + " dropped a pass", e.what());
         }
 
         if (sleepMs == finished)
@@ -162,9 +163,7 @@ void RackLinkWorker::reconnect (WorkerState& state)
     worker.resendUnconfirmed();
     worker.setLinkState (LinkState::connecting);
 
-    const bool connected = connection.connectToSocket (state.currentAddress, RackProtocol::controlPort,
-                                                       RackProtocol::connectTimeoutMs);
-    if (! connected)
+    if (! connection.connectToSocket (state.currentAddress, RackProtocol::controlPort, RackProtocol::connectTimeoutMs))
         worker.setLinkState (LinkState::notReachable);
 
     // The start command follows one step later: 60 ms, or 2 s while the link keeps failing.
@@ -255,7 +254,8 @@ void RackLinkWorker::sendFirstChange (WorkerState& state)
 void RackLinkWorker::send (const RackProtocol::Command& command, WorkerState& state)
 {
     state.lastCommandAt = Clock::now();
-    link->connection->sendMessage (juce::MemoryBlock (command.data(), command.size()));
+    // A command that does not go out stays unconfirmed: it goes out again once the link is repaired.
+    (void) link->connection->sendMessage (juce::MemoryBlock (command.data(), command.size()));
 
     const auto answers = RackProtocol::reportsAnswering (command);
 

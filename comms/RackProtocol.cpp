@@ -3,7 +3,6 @@
 #include "model/ControlRules.h"
 
 #include <cstring>
-#include <iostream>
 #include <iterator>
 #include <utility>
 
@@ -96,7 +95,7 @@ namespace RackProtocol
             return carried;
         }
 
-        juce::String outOfRange (const CarriedValues& carried)
+        Outcome<> checkRanges (const CarriedValues& carried)
         {
             for (std::size_t i = 0; i < carried.count; ++i)
             {
@@ -104,8 +103,8 @@ namespace RackProtocol
                 const int highest = ControlRules::highestValue (carried.parameters[i]);
 
                 if (value < 0 || value > highest)
-                    return "parameter " + juce::String (carried.parameters[i]) + " holds " + juce::String (value)
-                         + ", outside 0.." + juce::String (highest);
+                    return Failure { "parameter " + juce::String (carried.parameters[i]) + " holds " + juce::String (value)
+                                     + ", outside 0.." + juce::String (highest) };
             }
 
             return {};
@@ -213,20 +212,12 @@ namespace RackProtocol
         return encode (carriedValues (model, rack, flagSlot), flagSlot);
     }
 
-    juce::String valueOutOfRange (const RackModel& model, int rack, int flagSlot)
-    {
-        return outOfRange (carriedValues (model, rack, flagSlot));
-    }
-
-    std::optional<Command> makeCheckedSettingsCommand (const RackModel& model, int rack, int flagSlot)
+    Outcome<Command> makeCheckedSettingsCommand (const RackModel& model, int rack, int flagSlot)
     {
         const auto carried = carriedValues (model, rack, flagSlot);
 
-        if (const auto reason = outOfRange (carried); reason.isNotEmpty())
-        {
-            std::cerr << "Tarn2260ZARapp: a settings command for slot " << rack << " was not sent: " << reason << std::endl;
-            return std::nullopt;
-        }
+        if (auto inRange = checkRanges (carried); ! inRange)
+            return inRange.failure();
 
         return encode (carried, flagSlot);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/RackModel.h"
+#include "platform/Outcome.h"
 
 #include <array>
 #include <cstddef>
@@ -39,14 +40,11 @@ namespace RackProtocol
     // rack's values as they stand now. Each value byte is the low 8 bits of the model's value.
     Command makeSettingsCommand (const RackModel&, int rack, int flagSlot);
 
-    // Why the SettingsCommand of a channel (or of the rack-wide settings) must not be sent: the first of
-    // its values outside its range (ControlRules::highestValue), as "parameter 3 holds 236, outside
-    // 0..50"; an empty text when every value is within its range.
-    juce::String valueOutOfRange (const RackModel&, int rack, int flagSlot);
-
-    // The SettingsCommand as makeSettingsCommand builds it, from values read once, or nothing when one
-    // of them is outside its range: that command must not reach the rack, and one line on stderr says so.
-    std::optional<Command> makeCheckedSettingsCommand (const RackModel&, int rack, int flagSlot);
+    // The SettingsCommand as makeSettingsCommand builds it, from values read once. It fails when one of
+    // them is outside its range (ControlRules::highestValue), with the first such value as the reason
+    // ("parameter 3 holds 236, outside 0..50"): that command must not reach the rack, and
+    // sendFirstChange says so in one line on stderr.
+    Outcome<Command> makeCheckedSettingsCommand (const RackModel&, int rack, int flagSlot);
 
     // Sends the worker's first pending change (channels 0..7 before the rack-wide settings): claims it,
     // builds its SettingsCommand from the values as they stand after the claim, hands it to
@@ -70,8 +68,10 @@ namespace RackProtocol
                 bool build()
                 {
                     const auto checked = makeCheckedSettingsCommand (worker.state(), worker.slotIndex(), flagSlot);
-                    command = checked.value_or (Command {});
-                    return checked.has_value();
+
+                    checked.logIfFailed ("a settings command for slot " + juce::String (worker.slotIndex()) + " was not sent");
+                    command = checked ? *checked : Command {};
+                    return checked.ok();
                 }
                 void send() { deliver (flagSlot, command); }
             } settings { worker, send, flagSlot };

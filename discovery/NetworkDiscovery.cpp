@@ -1,28 +1,10 @@
 #include "discovery/NetworkDiscovery.h"
 
-#include "comms/BoostSocketTCP.h"
 #include "discovery/ParallelProbes.h"
+#include "discovery/ProbeConnection.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
-
-namespace
-{
-    const char* const transportName = "Tarn Discovery";
-
-    template <std::size_t size>
-    void send (oComms::BoostSocketTCP& link, const std::array<std::uint8_t, size>& message)
-    {
-        link.write (message.data(), (std::int32_t) size);
-    }
-
-    DeviceRecord receiveRecord (oComms::BoostSocketTCP& link, int waitMs)
-    {
-        DeviceRecord record;
-        link.readTimed (record.bytes.data(), DeviceRecord::size, waitMs);
-        return record;
-    }
-}
 
 NetworkDiscovery::NetworkDiscovery (bool startNow, Settings discoverySettings)
     : settings (std::move (discoverySettings)),
@@ -77,9 +59,10 @@ void NetworkDiscovery::startScan()
             sweep();
         });
     }
-    catch (const std::exception&)
+    catch (const std::exception& e)
     {
         // No thread for the sweep: nothing runs, the next startScan tries again.
+        logFailure ("no sweep was started", e.what());
         idle = true;
     }
 }
@@ -95,11 +78,13 @@ void NetworkDiscovery::sweep()
                 hosts.push_back (named);
 
         ParallelProbes::probeEveryHost (hosts,
-                                        [this] (const juce::String& host) { queryDevice (host); });
+                                        // A host that does not answer is simply not listed.
+                                        [this] (const juce::String& host) { (void) queryDevice (host); });
     }
-    catch (const std::exception&)
+    catch (const std::exception& e)
     {
         // A failing address provider ends the sweep with what was found.
+        logFailure ("the sweep ended early", e.what());
     }
 
     idle = true;
@@ -111,65 +96,47 @@ std::vector<DeviceRecord> NetworkDiscovery::copyDevices() const
     return devices;
 }
 
-bool NetworkDiscovery::connect (oComms::BoostSocketTCP& link, const juce::String& address)
+Outcome<> NetworkDiscovery::queryDevice (const juce::String& address)
 {
-    link.open (settings.port, address.toStdString());
-    return link.waitForConnection (settings.connectWaitMs);
+    return request (address, DiscoveryProtocol::makeDeviceQuery(), true);
 }
 
-bool NetworkDiscovery::queryDevice (const juce::String& address)
+Outcome<> NetworkDiscovery::sendIdentify (const juce::String& address, int deviceType)
+{
+    return request (address, DiscoveryProtocol::makeIdentifyRequest (deviceType), false);
+}
+
+Outcome<> NetworkDiscovery::sendRename (const juce::String& address, const juce::String& newName, int deviceType)
+{
+    return request (address, DiscoveryProtocol::makeRenameRequest (newName, deviceType), true);
+}
+
+template <std::size_t size>
+Outcome<> NetworkDiscovery::request (const juce::String& address, const std::array<std::uint8_t, size>& message, bool answered)
 {
     try
     {
-        oComms::BoostSocketTCP link (ioContext, transportName, stopping.get_token());
+        ProbeConnection link (ioContext, stopping.get_token());
 
-        if (! connect (link, address))
-            return false;
+        if (auto connected = link.connect (address, settings.port, settings.connectWaitMs); ! connected)
+            return connected;
 
-        send (link, DiscoveryProtocol::makeDeviceQuery());
-        addOrUpdateDevice (receiveRecord (link, settings.replyWaitMs));
-        return true;
+        if (auto sent = link.send (message.data(), message.size()); ! sent || ! answered)
+            return sent;
+
+        DeviceRecord record;
+
+        if (auto received = link.receive (record.bytes.data(), record.bytes.size(), settings.replyWaitMs); ! received)
+            return received;
+
+        addOrUpdateDevice (record);
+        return {};
     }
-    catch (const std::exception&)
+    catch (const std::exception& e)
     {
-        return false;
-    }
-}
-
-bool NetworkDiscovery::sendIdentify (const juce::String& address, int deviceType)
-{
-    try
-    {
-        oComms::BoostSocketTCP link (ioContext, transportName, stopping.get_token());
-
-        if (! connect (link, address))
-            return false;
-
-        send (link, DiscoveryProtocol::makeIdentifyRequest (deviceType));
-        return true;
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
-}
-
-bool NetworkDiscovery::sendRename (const juce::String& address, const juce::String& newName, int deviceType)
-{
-    try
-    {
-        oComms::BoostSocketTCP link (ioContext, transportName, stopping.get_token());
-
-        if (! connect (link, address))
-            return false;
-
-        send (link, DiscoveryProtocol::makeRenameRequest (newName, deviceType));
-        addOrUpdateDevice (receiveRecord (link, settings.replyWaitMs));
-        return true;
-    }
-    catch (const std::exception&)
-    {
-        return false;
+        // No memory for the connection or its reply (a probe runs on a thread of its own, where an
+        // exception would end the process).
+        return Failure { address + ": " + e.what() };
     }
 }
 

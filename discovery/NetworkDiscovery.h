@@ -2,6 +2,7 @@
 
 #include "discovery/DiscoveryProtocol.h"
 #include "discovery/SweepAddresses.h"
+#include "platform/Outcome.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -18,8 +19,6 @@
 #if defined (__MINGW32__) && defined (__GLIBCXX__) && ! _GLIBCXX_USE_POSIX_SEMAPHORE
  #error "MinGW builds need _GLIBCXX_USE_POSIX_SEMAPHORE=1"
 #endif
-
-namespace oComms { class BoostSocketTCP; }
 
 // Finds the racks on the local IPv4 networks and carries the identify and rename requests.
 //
@@ -77,23 +76,26 @@ public:
     // A copy of the list, taken under devicesLock. Any thread.
     std::vector<DeviceRecord> copyDevices() const;
 
-    // Sends an IdentifyRequest; reads no answer. Blocks for up to one connect wait (2.5 s). True when it
+    // Sends an IdentifyRequest; reads no answer. Blocks for up to one connect wait (2.5 s). Ok when it
     // was sent.
-    bool sendIdentify (const juce::String& address, int deviceType);
+    Outcome<> sendIdentify (const juce::String& address, int deviceType);
 
     // Sends a RenameRequest (at most 30 name bytes, whole characters) and merges the device's answer into
-    // the list. Blocks for up to a connect wait and a reply wait (5 s). True when an answer was merged.
-    bool sendRename (const juce::String& address, const juce::String& newName, int deviceType);
+    // the list. Blocks for up to a connect wait and a reply wait (5 s). Ok when an answer was merged.
+    Outcome<> sendRename (const juce::String& address, const juce::String& newName, int deviceType);
 
-    // One probe of one host, as a sweep runs it. True when a record was received and merged.
-    bool queryDevice (const juce::String& address);
+    // One probe of one host, as a sweep runs it. Ok when a record was received and merged.
+    Outcome<> queryDevice (const juce::String& address);
 
     // Replaces the listed record with the same MAC in its place (true), else appends a rack's record
     // (false) or drops any other device's (true).
     bool addOrUpdateDevice (const DeviceRecord& record);
 
 private:
-    bool connect (oComms::BoostSocketTCP& link, const juce::String& address);
+    // Connects, sends the message and, when the device answers it, merges the record it answers with.
+    template <std::size_t size>
+    Outcome<> request (const juce::String& address, const std::array<std::uint8_t, size>& message, bool answered);
+
     void sweep();
 
     // False while a sweep runs: set by startScan (owner's thread), set back by the sweep thread at its
@@ -102,7 +104,7 @@ private:
 
     const Settings settings;
 
-    // Requested by the destructor (owner's thread); every transport's waits end on it.
+    // Requested by the destructor (owner's thread); every probe connection's waits end on it.
     std::stop_source stopping;
 
     boost::asio::io_context ioContext;

@@ -73,10 +73,10 @@ AddressProvider SweepAddresses::provider() const
     return [list = given] { return list; };
 }
 
-SweepAddresses::Parsed SweepAddresses::fromList (const juce::String& list)
+Outcome<SweepAddresses> SweepAddresses::fromList (const juce::String& list)
 {
     if (list.trim().isEmpty())
-        return { {}, "a list of IPv4 addresses must follow" };
+        return Failure { "a list of IPv4 addresses must follow" };
 
     std::vector<juce::String> addresses;
 
@@ -86,13 +86,13 @@ SweepAddresses::Parsed SweepAddresses::fromList (const juce::String& list)
         const auto address = parseAddress (text);
 
         if (text.isEmpty())
-            return { {}, "an address is missing in \"" + list + "\"" };
+            return Failure { "an address is missing in \"" + list + "\"" };
 
         if (! address)
-            return { {}, "\"" + text + "\" is not an IPv4 address" };
+            return Failure { "\"" + text + "\" is not an IPv4 address" };
 
         addresses.push_back (formatAddress (*address));
     }
 
-    return { SweepAddresses (addresses), {} };
+    return SweepAddresses (addresses);
 }

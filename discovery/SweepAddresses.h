@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Outcome.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -23,7 +25,7 @@ std::vector<juce::String> hostsToProbe (const std::vector<juce::String>& localAd
 
 // The choice the user made on the command line: sweep around the host's own addresses (the default) or
 // around the addresses given with --sweep ADDR[,ADDR...], loopback included. Set once at start on the
-// message thread, read there by the network control panel.
+// message thread; the discovery sweeps through its provider.
 class SweepAddresses
 {
 public:
@@ -40,18 +42,10 @@ public:
     AddressProvider provider() const;
 
     // The value of the command line's --sweep: ADDR[,ADDR...], dotted IPv4 addresses (loopback
-    // allowed). An empty list, an empty entry or a text that is not such an address gives an error
-    // message meant for the user (the problem only, without the option's name), and the host's own
-    // addresses.
-    struct Parsed;
-    static Parsed fromList (const juce::String& list);
+    // allowed). An empty list, an empty entry or a text that is not such an address fails, with a
+    // reason meant for the user (the problem only, without the option's name).
+    static Outcome<SweepAddresses> fromList (const juce::String& list);
 
 private:
     std::vector<juce::String> given;
-};
-
-struct SweepAddresses::Parsed
-{
-    SweepAddresses addresses;
-    juce::String error;   // empty when the arguments were good
 };

@@ -26,30 +26,38 @@ namespace FileWriting
         return out;
     }
 
-    bool replaceContent (const juce::File& target, const juce::MemoryBlock& bytes)
+    Outcome<> replaceContent (const juce::File& target, const juce::MemoryBlock& bytes)
     {
         // Deletes the temporary file again whenever it is not moved over the target.
         juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+        const auto written = temporary.getFile();
 
         {
-            juce::FileOutputStream out (temporary.getFile());
+            juce::FileOutputStream out (written);
 
-            if (! out.openedOk() || (! bytes.isEmpty() && ! out.write (bytes.getData(), bytes.getSize())))
-                return false;
+            if (! out.openedOk())
+                return Failure { written.getFullPathName() + " could not be created: " + out.getStatus().getErrorMessage() };
+
+            if (! bytes.isEmpty() && ! out.write (bytes.getData(), bytes.getSize()))
+                return Failure { written.getFullPathName() + " could not be written: " + out.getStatus().getErrorMessage() };
 
             out.flush();   // also syncs the file to disk
 
             if (out.getStatus().failed())
-                return false;
+                return Failure { written.getFullPathName() + " could not be written: " + out.getStatus().getErrorMessage() };
         }
 
         // A short write (disk full, file size limit) leaves the stream's status untouched, so the
         // size on disk is what proves that every byte arrived.
-        if (temporary.getFile().getSize() != (juce::int64) bytes.getSize())
-            return false;
+        if (const auto size = written.getSize(); size != (juce::int64) bytes.getSize())
+            return Failure { written.getFullPathName() + " holds " + juce::String (size) + " of "
+                             + juce::String ((juce::int64) bytes.getSize()) + " bytes (is the disk full?)" };
 
         // The framework's own overwrite falls back to deleting the target and copying into it when the
         // move fails, which could lose the old content; a plain move cannot.
-        return Platform::moveFileOver (temporary.getFile(), target);
+        if (auto moved = Platform::moveFileOver (written, target); ! moved)
+            return Failure { written.getFullPathName() + " could not be moved over " + target.getFullPathName() + ": " + moved.reason() };
+
+        return {};
     }
 }

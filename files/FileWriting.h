@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Outcome.h"
+
 #include <juce_core/juce_core.h>
 
 #include <string_view>
@@ -13,7 +15,7 @@ namespace FileWriting
 
     // Replaces the target's content with the bytes: they are written into a hidden temporary file beside
     // the target, flushed to disk and checked, and the temporary file is then moved over the target.
-    // Returns false when any step failed; the target then still holds its old content (or is still
-    // missing). The target's folder must exist.
-    bool replaceContent (const juce::File& target, const juce::MemoryBlock& bytes);
+    // Fails when any step failed; the target then still holds its old content (or is still missing).
+    // The target's folder must exist.
+    Outcome<> replaceContent (const juce::File& target, const juce::MemoryBlock& bytes);
 }

@@ -59,7 +59,7 @@ namespace PhantomLockFile
         return fromBytes ({ static_cast<const char*> (bytes.getData()), bytes.getSize() });
     }
 
-    bool write (const PhantomLocks& locks, const juce::File& file)
+    Outcome<> write (const PhantomLocks& locks, const juce::File& file)
     {
         return FileWriting::replaceContent (file, bytesOf (locks));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/PhantomLocks.h"
+#include "platform/Outcome.h"
 
 #include <string_view>
 
@@ -22,6 +23,6 @@ namespace PhantomLockFile
     // A missing or unreadable file holds no locks.
     PhantomLocks read (const juce::File&);
 
-    // Returns false when the file could not be written; it then keeps its old content.
-    bool write (const PhantomLocks&, const juce::File&);
+    // Fails when the file could not be written; it then keeps its old content.
+    Outcome<> write (const PhantomLocks&, const juce::File&);
 }

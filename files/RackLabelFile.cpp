@@ -176,13 +176,15 @@ RackLabelFile::LoadResult RackLabelFile::loadRackFile (RackModel& model, int rac
     return LoadResult::loaded;
 }
 
-bool RackLabelFile::saveRackFile (const RackModel& model, int rack) const
+Outcome<> RackLabelFile::saveRackFile (const RackModel& model, int rack) const
 {
     const auto& record = model.rack (rack);
 
     if (record.macAddress.isEmpty())
-        return true;
+        return {};
 
-    return folder.createDirectory().wasOk()
-        && FileWriting::replaceContent (fileFor (record.macAddress), contentsFor (record));
+    if (const auto made = folder.createDirectory(); made.failed())
+        return Failure { made.getErrorMessage() };
+
+    return FileWriting::replaceContent (fileFor (record.macAddress), contentsFor (record));
 }

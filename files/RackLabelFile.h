@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/RackModel.h"
+#include "platform/Outcome.h"
 #include "platform/Platform.h"
 
 #include <juce_core/juce_core.h>
@@ -47,9 +48,9 @@ public:
     LoadResult loadRackFile (RackModel& model, int rack, bool& fieldsRefresh);
 
     // Writes the slot's texts into its rack's label file, in one step through a temporary file.
-    // Returns false only when writing failed (the old file then stays as it was); a slot without a MAC
-    // address has no file and gives true.
-    bool saveRackFile (const RackModel& model, int rack) const;
+    // Fails only when writing failed (the old file then stays as it was); a slot without a MAC address
+    // has no file and succeeds.
+    Outcome<> saveRackFile (const RackModel& model, int rack) const;
 
 private:
     juce::File folder;

@@ -19,6 +19,7 @@ namespace Settings
         juce::String macKey (int slot)  { return "Mac" + juce::String (slot); }
         juce::String lockKey (int slot) { return "Lock" + juce::String (slot); }
         const juce::String notPresent ("not present");
+        const Failure noSettingsFile { "no settings file is open" };
 
         // What a saved file holds: these keys only, each with a value of at most longestValue printable
         // ASCII characters, which is all the application writes itself. A key it does not know, or a
@@ -77,8 +78,9 @@ namespace Settings
 
             // Whatever stands at the target path (say, an empty folder) must go first; the copy is
             // written through a temporary file so that a failure leaves no half file behind.
+            // A copy that fails leaves the defaults, as when there was none.
             if (target != earlier && target.deleteFile() && earlier.loadFileAsData (bytes))
-                FileWriting::replaceContent (target, bytes);
+                (void) FileWriting::replaceContent (target, bytes);
         }
 
         // A settings file that the framework must not read (see SettingsFileCheck) is moved aside as
@@ -100,7 +102,7 @@ namespace Settings
                 return true;
 
             const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
-            const bool moved = Platform::moveFileOver (file, aside);
+            const bool moved = Platform::moveFileOver (file, aside).ok();
 
             std::cerr << "Tarn2260ZARapp: the settings file " << file.getFullPathName() << " could not be read; "
                       << (moved ? "it is kept as " + aside.getFileName() : juce::String ("it could not be moved aside"))
@@ -110,7 +112,7 @@ namespace Settings
 
         // Saved in the framework's XML layout rather than by the framework: its writer does not
         // notice a short write (full disk) and would then move a truncated file over the good one.
-        bool save (juce::PropertiesFile& user)
+        Outcome<> save (juce::PropertiesFile& user)
         {
             const auto& all = user.getAllProperties();
 
@@ -121,12 +123,13 @@ namespace Settings
             const auto file = user.getFile();
             const auto xml = user.createXml ("PROPERTIES")->toString();
             const auto xmlBytes = OutsideText::bytesOf (xml);
-            const bool saved = file.getParentDirectory().createDirectory().wasOk()
-                            && FileWriting::replaceContent (file, juce::MemoryBlock (xmlBytes.data(), xmlBytes.size()));
-
             // Nothing is left for the framework to save later, not even after a failure.
             user.setNeedsToBeSaved (false);
-            return saved;
+
+            if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
+                return Failure { made.getErrorMessage() };
+
+            return FileWriting::replaceContent (file, juce::MemoryBlock (xmlBytes.data(), xmlBytes.size()));
         }
     }
 
@@ -169,12 +172,12 @@ namespace Settings
         }
     }
 
-    bool write (juce::ApplicationProperties& settings, const RackModel& model)
+    Outcome<> write (juce::ApplicationProperties& settings, const RackModel& model)
     {
         auto* user = settings.getUserSettings();
 
         if (user == nullptr)
-            return false;
+            return noSettingsFile;
 
         const auto macs = macTexts (model);
 
@@ -229,12 +232,12 @@ namespace Settings
         return user != nullptr ? user->getValue (key) : juce::String();
     }
 
-    bool writeText (juce::ApplicationProperties& settings, const juce::String& key, const juce::String& text)
+    Outcome<> writeText (juce::ApplicationProperties& settings, const juce::String& key, const juce::String& text)
     {
         auto* user = settings.getUserSettings();
 
         if (user == nullptr)
-            return false;
+            return noSettingsFile;
 
         user->setValue (key, text);
         return save (*user);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/RackModel.h"
+#include "platform/Outcome.h"
 #include "platform/Platform.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -49,14 +50,14 @@ namespace Settings
     // Writes Mac0..7 (macTexts) and Lock0..7 (the unitLock value), then saves the file in the
     // framework's XML layout through a temporary file, with only the keys the application writes and
     // values it could have written (anything else is dropped), so that it always reads back what it
-    // wrote. Returns false when the file could not be saved; it then keeps its old content. The caller
-    // closes the settings object afterwards (which has nothing left to save).
-    bool write (juce::ApplicationProperties& settings, const RackModel& model);
+    // wrote. Fails when the file could not be saved; it then keeps its old content. The caller closes
+    // the settings object afterwards (which has nothing left to save).
+    Outcome<> write (juce::ApplicationProperties& settings, const RackModel& model);
 
     // The text under a key; empty when the key is missing or the settings object has no file.
     juce::String readText (juce::ApplicationProperties& settings, const juce::String& key);
 
     // Stores one text under its key and saves the file at once, as write does, with every other key it
     // keeps as it stands.
-    bool writeText (juce::ApplicationProperties& settings, const juce::String& key, const juce::String& text);
+    Outcome<> writeText (juce::ApplicationProperties& settings, const juce::String& key, const juce::String& text);
 }

@@ -60,7 +60,7 @@ StoreDiff StoreDiff::of (const RackModel& model, std::string_view storeBytes)
     copyRacks (model, loaded);
 
     StoreDiff diff;
-    diff.isStore = StoreFile::loadBytes (loaded, storeBytes, nullptr) == StoreFile::LoadResult::loaded;
+    diff.isStore = StoreFile::loadBytes (loaded, storeBytes, nullptr).ok();
 
     if (! diff.isStore)
         return diff;

@@ -203,12 +203,12 @@ namespace StoreFile
         return FileWriting::withCrLf (textOf (model));
     }
 
-    bool write (const RackModel& model, const juce::File& file)
+    Outcome<> write (const RackModel& model, const juce::File& file)
     {
         return FileWriting::replaceContent (file, bytesOf (model));
     }
 
-    LoadResult loadBytes (RackModel& model, std::string_view bytes, FieldListener* listener)
+    Outcome<> loadBytes (RackModel& model, std::string_view bytes, FieldListener* listener)
     {
         // Made standard UTF-8 first; then searched as bytes: every key is ASCII, so a byte match is a
         // character match.
@@ -216,7 +216,7 @@ namespace StoreFile
         const auto text = OutsideText::bytesOf (standard);
 
         if (text.find (header) == std::string_view::npos)
-            return LoadResult::notLoaded;
+            return Failure { "the line \"" + juce::String (header) + "\" is missing" };
 
         const StoreKeys keys (text);
 
@@ -225,7 +225,7 @@ namespace StoreFile
             const auto macKeyAt = keys.macKey (k);
 
             if (macKeyAt == StoreKeys::none)
-                return LoadResult::notLoaded;
+                return Failure { "rack " + juce::String (k) + " has no MAC address key" };
 
             const auto mac = macAfterKey (text, macKeyAt);
 
@@ -241,12 +241,12 @@ namespace StoreFile
             const auto dataAt = keys.dataKey (k);
 
             if (dataAt == StoreKeys::none)
-                return LoadResult::notLoaded;
+                return Failure { "rack " + juce::String (k) + " has no data key" };
 
             applyValues (model, text.data() + dataAt + StoreKeys::dataKeyLength, target);
         }
 
-        return LoadResult::loaded;
+        return {};
     }
 
     juce::StringArray racksOf (std::string_view bytes)
@@ -267,10 +267,13 @@ namespace StoreFile
         return macs;
     }
 
-    LoadResult load (RackModel& model, const juce::File& file, FieldListener* listener)
+    Outcome<> load (RackModel& model, const juce::File& file, FieldListener* listener)
     {
         juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
+
+        if (! file.loadFileAsData (bytes))
+            return Failure { file.getFullPathName() + " could not be read" };
+
         return loadBytes (model, { static_cast<const char*> (bytes.getData()), bytes.getSize() }, listener);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/RackModel.h"
+#include "platform/Outcome.h"
 
 #include <juce_core/juce_core.h>
 
@@ -23,9 +24,9 @@ namespace StoreFile
     // The store's bytes as written to disk for racks 0..7: CR LF line ends, no byte-order mark.
     juce::MemoryBlock bytesOf (const RackModel& model);
 
-    // Replaces the file's content with the store (through a temporary file moved over it). Returns
-    // false when the file could not be written; the file then keeps its old content.
-    bool write (const RackModel& model, const juce::File& file);
+    // Replaces the file's content with the store (through a temporary file moved over it). Fails when
+    // the file could not be written; the file then keeps its old content.
+    Outcome<> write (const RackModel& model, const juce::File& file);
 
     // Told about each label and notes text that a load stores into the selected rack, so that the
     // setup panel can show it in that channel's field (without validating it again).
@@ -36,25 +37,21 @@ namespace StoreFile
         virtual void channelNotesLoaded (int channel, const juce::String& text) = 0;
     };
 
-    enum class LoadResult
-    {
-        loaded,     // all eight sections were processed
-        notLoaded   // header, a MAC key or a data key missing; what earlier sections applied stays
-    };
-
     // Applies a store's bytes to the model: sections are matched to slots by MAC address; labels and
     // notes go only to a matched slot, values go through setValue (so nothing is applied to values
     // while no rack is selected); phantom power on a channel locked against it is left off. The bytes are read as UTF-8, with U+FFFD for what is not; a label or
     // notes record ends at its end marker, a line end or the next key, and keeps at most
-    // FieldText::longestBytes bytes of it. The listener may be null.
-    LoadResult loadBytes (RackModel& model, std::string_view bytes, FieldListener* listener);
+    // FieldText::longestBytes bytes of it. The listener may be null. Ok when all eight sections were
+    // processed; fails when the header, a MAC key or a data key is missing (the reason says which),
+    // and what earlier sections applied stays.
+    Outcome<> loadBytes (RackModel& model, std::string_view bytes, FieldListener* listener);
 
     // The MAC texts of a store's racks, in section order (as loadBytes reads them; the empty sections
     // left out). None for bytes that are no store.
     juce::StringArray racksOf (std::string_view bytes);
 
-    // Reads the file's bytes (an unreadable file reads as none) and applies them as loadBytes does.
-    LoadResult load (RackModel& model, const juce::File& file, FieldListener* listener);
+    // Reads the file's bytes and applies them as loadBytes does; an unreadable file fails.
+    Outcome<> load (RackModel& model, const juce::File& file, FieldListener* listener);
 
     // The name a store is shown by: the file name without its extension (the part before the last dot
     // of the name; the whole name when it has no dot).

@@ -10,5 +10,5 @@ inline void requireCommandsInRange (const RackModel& model)
 {
     for (int rack = 0; rack < rackSlotCount; ++rack)
         for (int flagSlot = 0; flagSlot <= rackWideFlag; ++flagSlot)
-            require (RackProtocol::valueOutOfRange (model, rack, flagSlot).isEmpty(), "no command carries a value outside its range");
+            require (RackProtocol::makeCheckedSettingsCommand (model, rack, flagSlot).ok(), "no command carries a value outside its range");
 }

@@ -122,11 +122,6 @@ struct ChangeSteps
         return false;
     }
 
-    static int workerReads (Cells& c, int parameter)
-    {
-        return ModelValue::valueOf (c.value (parameter).load (std::memory_order_acquire));
-    }
-
     // After reading the values: an edit that began after the claim may have been read half-way (its
     // first value new, the next still old). It has marked the flag "being edited" (or pending again),
     // so the command is not sent: the edit's own mark brings the next one, with all of it. Relaxed: it

@@ -88,13 +88,6 @@ int RackModel::valueOf (int parameter) const
     return racks[selectedRack()].values[parameter];
 }
 
-void RackModel::markChanged (int rack, int flagSlot)
-{
-    auto cells = cellsOf (rack, flagSlot);
-    Steps::userMarks (cells);
-    wakeWorker (rack);
-}
-
 void RackModel::wakeWorker (int slot)
 {
     if (slot >= 0 && slot < rackSlotCount)
@@ -167,11 +160,6 @@ void RackModel::UserSide::setChannelsToDefault (int slot)
 {
     for (int p = 0; p < Param::channelParameterCount; ++p)
         model.writeChanges ({ { p, 0 } }, slot);
-}
-
-void RackModel::UserSide::requestSend (int rack, int flagSlot)
-{
-    model.markChanged (rack, flagSlot);
 }
 
 void RackModel::UserSide::restoreLock (int slot, int value)

@@ -171,7 +171,6 @@ public:
 private:
     using Flag = std::atomic<std::uint8_t>;
 
-    void markChanged (int rack, int flagSlot);
     void markChangedIfClear (int rack, int flagSlot);
     void writeChanges (std::initializer_list<std::pair<int, int>> parameterValues, int rack);
     void wakeWorker (int slot);
@@ -229,9 +228,6 @@ public:
     // serves): the lock buttons, and Set To Default of one slot's channel controls.
     void toggleLock (int rack);
     void setChannelsToDefault (int slot);
-
-    // Marks a channel (or the rack-wide settings, rackWideFlag) to be sent again as it stands.
-    void requestSend (int rack, int flagSlot);
 
     // A remembered lock read at start: stored without a change flag (the push after connecting sends it).
     void restoreLock (int slot, int value);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Outcome.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -22,8 +24,9 @@ namespace Platform
     // Moves source over target in one step: the target keeps its old content or gets all of the new
     // one, never a mixture. There is no copying fallback, so a failed move leaves the target as it was
     // (and the source where it was). Moves fail where the target is a folder, and on Windows also
-    // where it is read-only or held open by a program that does not share it for deletion.
-    bool moveFileOver (const juce::File& source, const juce::File& target);
+    // where it is read-only or held open by a program that does not share it for deletion; the reason
+    // is the system's.
+    Outcome<> moveFileOver (const juce::File& source, const juce::File& target);
 
     // Names the calling thread for debuggers and system tools. Names longer than the platform allows
     // (15 bytes on Linux, 63 on macOS) are cut, never refused. On Windows the name is set where the

@@ -1,8 +1,10 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -12,9 +14,12 @@
 // Linux, BSD and macOS.
 namespace Platform
 {
-    bool moveFileOver (const juce::File& source, const juce::File& target)
+    Outcome<> moveFileOver (const juce::File& source, const juce::File& target)
     {
-        return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+        if (std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+            return Failure { std::strerror (errno) };
+
+        return {};
     }
 
 #if JUCE_MAC

@@ -17,14 +17,16 @@
 
 namespace Platform
 {
-    bool moveFileOver (const juce::File& source, const juce::File& target)
+    Outcome<> moveFileOver (const juce::File& source, const juce::File& target)
     {
         // A rename within the volume, as on POSIX: the target's entry is swapped in one step. Without
         // MOVEFILE_COPY_ALLOWED there is no copying fallback; the write-through flag returns only once
         // the move has reached the disk.
-        return MoveFileExW (source.getFullPathName().toWideCharPointer(),
-                            target.getFullPathName().toWideCharPointer(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        if (MoveFileExW (source.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+            return Failure { "Windows error " + juce::String ((juce::int64) GetLastError()) };
+
+        return {};
     }
 
     // SetThreadDescription and GetThreadDescription came with Windows 10 1607; they are looked up at

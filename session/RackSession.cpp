@@ -69,7 +69,7 @@ RackSession::~RackSession()
     labelFilesTick();
 
     if (usesSettingsFile)
-        Settings::write (settingsFile, rackModel);
+        Settings::write (settingsFile, rackModel).logIfFailed ("the settings could not be saved");
 
     settingsFile.closeFiles();
 }
@@ -100,11 +100,11 @@ void RackSession::renameDevice (const juce::String& address, const juce::String&
                       std::move (done));
 }
 
-void RackSession::runDeviceRequest (std::function<bool()> request, std::function<void (bool)> done)
+void RackSession::runDeviceRequest (std::function<Outcome<>()> request, std::function<void (bool)> done)
 {
     deviceRequests.addJob ([request = std::move (request), done = std::move (done)]
     {
-        const bool answered = request();
+        const bool answered = request().ok();
         juce::MessageManager::callAsync ([done, answered] { done (answered); });
     });
 }
@@ -299,7 +299,7 @@ void RackSession::rememberText (const char* key, const juce::String& text)
         user->setValue (key, text);
 
     // Written with the racks and locks: a write now keeps the file in step.
-    Settings::write (settingsFile, rackModel);
+    Settings::write (settingsFile, rackModel).logIfFailed ("the settings could not be saved");
 }
 
 //==============================================================================

@@ -183,7 +183,7 @@ private:
     void pushRackWideSettings();
     void labelFilesTick();
     juce::StringArray settingsSnapshot() const;
-    void runDeviceRequest (std::function<bool()> request, std::function<void (bool)> done);
+    void runDeviceRequest (std::function<Outcome<>()> request, std::function<void (bool)> done);
 
     RackModel rackModel;
 

@@ -24,9 +24,10 @@ namespace CommandLine
 
         juce::String applySweep (Options& options, const juce::String& value)
         {
+            // A list that is refused leaves the host's own addresses.
             auto parsed = SweepAddresses::fromList (value);
-            options.sweep = parsed.addresses;
-            return parsed.error;
+            options.sweep = parsed ? *parsed : SweepAddresses();
+            return parsed.reason();
         }
 
         // The two OSC options are kept as text here and read together once every argument is seen

@@ -73,7 +73,7 @@ namespace WindowScale
         return fromText (Settings::readText (settings, Settings::scaleKey));
     }
 
-    bool write (juce::ApplicationProperties& settings, Choice choice)
+    Outcome<> write (juce::ApplicationProperties& settings, Choice choice)
     {
         return Settings::writeText (settings, Settings::scaleKey, toText (choice));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Outcome.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <optional>
@@ -37,5 +39,5 @@ namespace WindowScale
     Choice read (juce::ApplicationProperties& settings);
 
     // Stores the choice and saves the settings file at once (Settings::writeText).
-    bool write (juce::ApplicationProperties& settings, Choice choice);
+    Outcome<> write (juce::ApplicationProperties& settings, Choice choice);
 }

@@ -35,8 +35,8 @@ namespace
     }
 }
 
-ChannelStripPanel::ChannelStripPanel (MainScreen* ownerScreen, RackModel* rackModel)
-    : owner (ownerScreen), model (rackModel),
+ChannelStripPanel::ChannelStripPanel (RackModel* rackModel)
+    : model (rackModel),
       knobSize (sizeOf (Pictures::knobLayers().base)),
       buttonSize (sizeOf (Pictures::faces (Pictures::FaceSet::grey).offUp))
 {

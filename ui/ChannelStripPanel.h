@@ -10,8 +10,6 @@
 
 #include <vector>
 
-class MainScreen;
-
 // The eight channel strips of the selected rack: per channel a gain knob for each input (only the one
 // of the chosen input is shown), a two-digit gain readout, six lit buttons, a signal lamp, the row of
 // three input lamps and the picture of the front connector. User changes go through the model's user
@@ -31,7 +29,7 @@ public:
     static constexpr int inputKinds = 3;       // mic, line, DI
     static constexpr int knobCount = 24;
 
-    ChannelStripPanel (MainScreen* owner, RackModel* model);
+    explicit ChannelStripPanel (RackModel* model);
     ~ChannelStripPanel() override;
 
     void resized() override;
@@ -91,7 +89,6 @@ private:
     void refreshKnob (Knob&, int channel, bool channelChanged, int rack);
     void selectInput (int channel, int input);
 
-    MainScreen* const owner;    // not used after construction
     RackModel* const model;
     juce::OwnedArray<Knob> knobs;
     bool fullRefresh = true;

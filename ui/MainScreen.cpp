@@ -6,8 +6,8 @@
 MainScreen::MainScreen (RackSession& rackSession)
     : session (rackSession)
 {
-    channelPanel = std::make_unique<ChannelStripPanel> (this, &session.model());
-    masterPanel = std::make_unique<MasterSectionPanel> (this, &session.model());
+    channelPanel = std::make_unique<ChannelStripPanel> (&session.model());
+    masterPanel = std::make_unique<MasterSectionPanel> (&session.model());
     setupPanel = std::make_unique<SetupPanel> (this, session);
 
     addAndMakeVisible (*channelPanel);

@@ -34,8 +34,8 @@ namespace
     }
 }
 
-MasterSectionPanel::MasterSectionPanel (MainScreen* ownerScreen, RackModel* rackModel)
-    : owner (ownerScreen), model (rackModel),
+MasterSectionPanel::MasterSectionPanel (RackModel* rackModel)
+    : model (rackModel),
       sampleRateRow ({ Pictures::ledYellow(), Pictures::ledYellow(), Pictures::ledYellow(), Pictures::ledYellow(),
                        Pictures::ledYellow(), Pictures::ledYellow(), Pictures::ledOff() }, 17, LedMeter::Mode::oneLitPlace),
       syncLed (lampWithOff (Pictures::ledGreen()), 17, LedMeter::Mode::oneLitPlace),

@@ -8,8 +8,6 @@
 
 #include <vector>
 
-class MainScreen;
-
 // The rack-wide part of the front: power, the two rack actions (the second one red or, on a rack in
 // ADAT mode, yellow), mono and headphone source buttons; the sample-rate row, the sync, USB, Dante,
 // ADAT and connection lamps, the clickable unit-lock lamp and the clickable headphone routing matrix.
@@ -22,7 +20,7 @@ class MasterSectionPanel : public juce::Component,
 public:
     static constexpr int buttonCount = 6;
 
-    MasterSectionPanel (MainScreen* owner, RackModel* model);
+    explicit MasterSectionPanel (RackModel* model);
     ~MasterSectionPanel() override;
 
     void resized() override;
@@ -50,7 +48,6 @@ private:
     void stepRoutingLamp (juce::Point<int> position);
     void toggleUnitLock();
 
-    MainScreen* const owner;    // not used after construction
     RackModel* const model;
     bool fullRefresh = true;
     LedMeter sampleRateRow;

@@ -93,7 +93,7 @@ SetupPanel::SetupPanel (juce::Component* ownerComponent, RackSession& rackSessio
     options->getScaleChooser().setChoice (WindowScale::read (session.settings()));
     options->getScaleChooser().onChoice = [this] (WindowScale::Choice choice)
     {
-        WindowScale::write (session.settings(), choice);
+        WindowScale::write (session.settings(), choice).logIfFailed ("the window scale could not be saved");
         WindowScaling::apply (choice);
     };
 
@@ -414,7 +414,8 @@ void SetupPanel::loadStore()
     storeLoaded = true;
     storeName = StoreFile::nameOf (file);
     storeLabel.setText (StoreLabelText::stored (storeName), juce::dontSendNotification);
-    StoreFile::loadBytes (model, storeBytes, this);
+    // The preview has loaded these very bytes: they are a store, whatever the model holds.
+    (void) StoreFile::loadBytes (model, storeBytes, this);
 }
 
 bool SetupPanel::previewAccepted (const StoreDiff& diff)

@@ -21,8 +21,8 @@ namespace
 
     void store (juce::ApplicationProperties& settings, const PairingSecrets& secrets)
     {
-        Settings::writeText (settings, Settings::webSecretKey, secrets.control);
-        Settings::writeText (settings, Settings::webViewSecretKey, secrets.view);
+        Settings::writeText (settings, Settings::webSecretKey, secrets.control).logIfFailed ("the pairing secret could not be saved");
+        Settings::writeText (settings, Settings::webViewSecretKey, secrets.view).logIfFailed ("the view-only pairing secret could not be saved");
     }
 }
 

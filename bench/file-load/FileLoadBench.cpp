@@ -103,10 +103,10 @@ namespace
             RackModel model;
             model.user().texts (0).macAddress = mac;
             model.user().selectRack (0);
-            StoreFile::LoadResult result {};
-            const auto ms = millisecondsFor ([&] { result = StoreFile::loadBytes (model, bytes, nullptr); });
+            bool loaded = false;
+            const auto ms = millisecondsFor ([&] { loaded = StoreFile::loadBytes (model, bytes, nullptr).ok(); });
             std::printf ("store  %-22s %3d MB  %8.1f ms  %6.1f ms/MB  %s\n", shape, megabytes, ms, ms / megabytes,
-                         result == StoreFile::LoadResult::loaded ? "loaded" : "not loaded");
+                         loaded ? "loaded" : "not loaded");
         }
     }
 

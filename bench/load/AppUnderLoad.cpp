@@ -111,8 +111,8 @@ AppUnderLoad::AppUnderLoad (int startDelayMs, TickLog& ticks)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
     holder = std::make_unique<FrontHolder>();
-    channelStrip = std::make_unique<ChannelStripPanel> (nullptr, &session->model());
-    masterSection = std::make_unique<MasterSectionPanel> (nullptr, &session->model());
+    channelStrip = std::make_unique<ChannelStripPanel> (&session->model());
+    masterSection = std::make_unique<MasterSectionPanel> (&session->model());
 
     holder->addAndMakeVisible (*channelStrip);
     holder->addAndMakeVisible (*masterSection);

@@ -66,8 +66,8 @@ int main()
     holder.setBounds (0, 0, 1185, 338);
     holder.setVisible (true);
 
-    ChannelStripPanel channelPanel (nullptr, &model);
-    MasterSectionPanel masterPanel (nullptr, &model);
+    ChannelStripPanel channelPanel (&model);
+    MasterSectionPanel masterPanel (&model);
     holder.addAndMakeVisible (channelPanel);    // starts their timers, but no message loop runs here
     holder.addAndMakeVisible (masterPanel);
     channelPanel.setBounds (0, 30, 1000, 217);

@@ -129,12 +129,10 @@ namespace
     }
 
     // The loader's steps read literally, with the framework's string operations on characters.
-    StoreFile::LoadResult literalLoad (RackModel& model, const juce::String& t)
+    bool literalLoad (RackModel& model, const juce::String& t)
     {
-        using Result = StoreFile::LoadResult;
-
         if (! t.contains ("ZAR store format 1.1"))
-            return Result::notLoaded;
+            return false;
 
         for (int k = 0; k < rackSlotCount; ++k)
         {
@@ -143,7 +141,7 @@ namespace
             const int macAt = t.indexOf (macKey);
 
             if (macAt < 0)
-                return Result::notLoaded;
+                return false;
 
             const auto r = t.substring (macAt + macKey.length());
 
@@ -187,7 +185,7 @@ namespace
             const int dataAt = t.indexOf (dataKey);
 
             if (dataAt < 0)
-                return Result::notLoaded;
+                return false;
 
             const auto d = t.substring (dataAt + dataKey.length(), dataAt + dataKey.length() + 240);
 
@@ -202,7 +200,7 @@ namespace
             }
         }
 
-        return Result::loaded;
+        return true;
     }
 
     void expectSameModels (const RackModel& a, const RackModel& b)
@@ -261,7 +259,7 @@ TEST (FileLoaderFuzz, StoreLoaderMatchesItsStepsOnMutatedAndRandomInput)
         const auto seed = fuzzer.random();
         Fuzzer macs { std::mt19937 (seed) };
         prepareLoadingModel (macs, model, selected);
-        const auto result = StoreFile::loadBytes (model, bytes, nullptr);
+        const bool result = StoreFile::loadBytes (model, bytes, nullptr).ok();
 
         // The literal reading is slow (it scans the text for every key), so only every fifth run.
         if (run % 5 == 0)
@@ -283,11 +281,11 @@ TEST (FileLoaderFuzz, StoreLoaderMatchesItsStepsOnMutatedAndRandomInput)
             RackModel fromFile;
             Fuzzer sameMacs { std::mt19937 (seed) };
             prepareLoadingModel (sameMacs, fromFile, selected);
-            ASSERT_EQ (StoreFile::load (fromFile, file, nullptr), result);
+            ASSERT_EQ (StoreFile::load (fromFile, file, nullptr).ok(), result);
             expectSameModels (fromFile, model);
         }
 
-        loaded += result == StoreFile::LoadResult::loaded ? 1 : 0;
+        loaded += result ? 1 : 0;
     }
 
     // The mutations must leave enough stores whole for the loading paths to be exercised too.
@@ -374,7 +372,7 @@ TEST (FileLoaderFuzz, TenMegabyteInputsLoad)
         RackModel model;
         model.user().texts (4).macAddress = mac;
         model.user().selectRack (4);
-        ASSERT_EQ (StoreFile::loadBytes (model, asString (StoreFile::bytesOf (source)), nullptr), StoreFile::LoadResult::loaded);
+        ASSERT_TRUE (StoreFile::loadBytes (model, asString (StoreFile::bytesOf (source)), nullptr));
         EXPECT_EQ (model.rack (4).channelLabel[0], juce::String::repeatedString ("x", (int) FieldText::longestBytes));
         EXPECT_EQ (model.rack (4).values[Param::micGain + 3], 42);
     }
@@ -389,7 +387,7 @@ TEST (FileLoaderFuzz, TenMegabyteInputsLoad)
         RackModel model;
         model.user().texts (0).macAddress = mac;
         model.user().selectRack (0);
-        EXPECT_EQ (StoreFile::loadBytes (model, text.toStdString(), nullptr), StoreFile::LoadResult::loaded);
+        EXPECT_TRUE (StoreFile::loadBytes (model, text.toStdString(), nullptr));
         EXPECT_EQ (model.rack (0).values[Param::micGain + 0], 1);
     }
 

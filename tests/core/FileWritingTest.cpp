@@ -43,7 +43,9 @@ TEST (FileWriting, AFolderAtTheTargetIsAFailure)
     const auto target = temp / "folder";
     target.getChildFile ("inside").create();
 
-    EXPECT_FALSE (FileWriting::replaceContent (target, bytesOfText ("x")));
+    const auto written = FileWriting::replaceContent (target, bytesOfText ("x"));
+    EXPECT_FALSE (written);
+    EXPECT_TRUE (written.reason().contains ("could not be moved over " + target.getFullPathName() + ": ")) << written.reason();
     EXPECT_TRUE (target.getChildFile ("inside").existsAsFile());
     EXPECT_EQ (hiddenFilesIn (temp.folder), 0);
 }
@@ -64,11 +66,11 @@ TEST (FileWriting, ATargetInUseOrReadOnlyIsReplacedWholeOrLeftAsItWas)
     {
         juce::FileOutputStream writer (inUse);
         ASSERT_TRUE (writer.openedOk());
-        inUseReplaced = FileWriting::replaceContent (inUse, bytesOfText ("new"));
+        inUseReplaced = FileWriting::replaceContent (inUse, bytesOfText ("new")).ok();
     }
 
     ASSERT_TRUE (readOnly.setReadOnly (true));
-    const bool readOnlyReplaced = FileWriting::replaceContent (readOnly, bytesOfText ("new"));
+    const bool readOnlyReplaced = FileWriting::replaceContent (readOnly, bytesOfText ("new")).ok();
     readOnly.setReadOnly (false);
 
     EXPECT_EQ (asString (bytesOfFile (inUse)), inUseReplaced ? "new" : "old");

@@ -364,10 +364,16 @@ namespace
         World* w = nullptr;
         int sentGain = 0, sentPhantom = 0;
 
+        // The worker reads each value as ModelValue::snapshot does (acquire).
+        static int workerReads (Cells& c, int parameter)
+        {
+            return ModelValue::valueOf (c.value (parameter).load (std::memory_order_acquire));
+        }
+
         bool build()
         {
-            sentGain = Steps::workerReads (w->cells, gain);
-            sentPhantom = Steps::workerReads (w->cells, phantom);
+            sentGain = workerReads (w->cells, gain);
+            sentPhantom = workerReads (w->cells, phantom);
             return true;
         }
 

@@ -285,14 +285,18 @@ TEST (NetworkDiscovery, IdentifyAndRenameRequests)
     EXPECT_EQ (listed[0].name(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234");
 }
 
-TEST (NetworkDiscovery, RequestsToADeviceThatFailsEndQuietly)
+TEST (NetworkDiscovery, RequestsToADeviceThatFailsSayWhyAndChangeNothing)
 {
     FakeDeviceNetwork devices ({ { "127.0.0.11", rack ("Mute", 11), Answer::silence } });
     NetworkDiscovery discovery (false, sweepFrom ({}, devices.port()));
     discovery.addOrUpdateDevice (recordOf (DeviceType::rack, 11, "Mute"));
     const auto before = discovery.copyDevices();
 
-    EXPECT_FALSE (discovery.sendRename ("127.0.0.11", "New", 1));   // no answer within the wait
-    EXPECT_FALSE (discovery.sendIdentify ("127.0.0.12", 1));        // refused
+    const auto unanswered = discovery.sendRename ("127.0.0.11", "New", 1);
+    EXPECT_TRUE (unanswered.reason().startsWith ("127.0.0.11 sent 0 of 123 bytes within ")) << unanswered.reason();
+
+    const auto refused = discovery.sendIdentify ("127.0.0.12", 1);
+    EXPECT_TRUE (refused.reason().startsWith ("127.0.0.12: ")) << refused.reason();
+
     EXPECT_EQ (discovery.copyDevices(), before);
 }

@@ -56,7 +56,7 @@ TEST_F (PhantomLockTest, EveryWayOfSwitchingPhantomOnIsRefusedAndWritesNothing)
     for (const auto& change : diff.racks[0].values)
         EXPECT_NE (change.parameter, Param::phantom + 4);
 
-    ASSERT_EQ (StoreFile::loadBytes (model, store, nullptr), StoreFile::LoadResult::loaded);
+    ASSERT_TRUE (StoreFile::loadBytes (model, store, nullptr));
     EXPECT_EQ (phantom (4), 0);
     EXPECT_EQ (model.rack (slot).values[Param::pad + 4], 1);
 }

@@ -271,7 +271,7 @@ TEST (RackLabelFile, SaveIntoReadOnlyFolderKeepsTheOldFile)
     model.user().texts (0).macAddress = mac;
 
     temp.folder.setReadOnly (true);
-    const bool saved = files.saveRackFile (model, 0);
+    const bool saved = files.saveRackFile (model, 0).ok();
     temp.folder.setReadOnly (false);
 
     EXPECT_FALSE (saved);

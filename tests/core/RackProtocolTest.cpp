@@ -337,13 +337,12 @@ TEST (RackProtocol, ACommandWithAValueOutOfItsRangeIsNotSent)
         SCOPED_TRACE (juce::String (c.parameter) + " = " + juce::String (c.value));
         RackModel model;
         model.user().selectRack (rack);
-        model.reports (rack).applyReported (c.parameter, c.value);
         const int flagSlot = RackModel::flagSlotOf (c.parameter);
         const int otherSlot = flagSlot == rackWideFlag ? 0 : rackWideFlag;
-        model.user().requestSend (rack, flagSlot);
-        model.user().requestSend (rack, otherSlot);
+        model.user().setValue (c.parameter, c.value, rack);
+        model.user().setValue (otherSlot == rackWideFlag ? Param::mono : Param::micGain, 0, rack);
 
-        EXPECT_EQ (RackProtocol::valueOutOfRange (model, rack, flagSlot).isEmpty(), c.sent);
+        EXPECT_EQ (RackProtocol::makeCheckedSettingsCommand (model, rack, flagSlot).ok(), c.sent);
 
         // Every change is claimed once; only those within range go out as commands.
         auto worker = model.worker (rack);

@@ -119,7 +119,7 @@ TEST (StoreFile, LoadsTheKnownStoreOntoTheSameRacksInOtherSlots)
     model.user().selectRack (5);
     FieldRecorder fields;
 
-    EXPECT_EQ (StoreFile::load (model, file, &fields), StoreFile::LoadResult::loaded);
+    EXPECT_TRUE (StoreFile::load (model, file, &fields));
 
     for (int c = 0; c < channelCount; ++c)
     {
@@ -160,7 +160,7 @@ TEST (StoreFile, LoadsTheKnownStoreOntoTheSameRacksInOtherSlots)
 
 TEST (StoreFile, EdgeCasesOfLoading)
 {
-    using Result = StoreFile::LoadResult;
+    enum class Result { loaded, notLoaded };
     using Macs = std::array<juce::String, rackSlotCount>;
 
     struct Case
@@ -356,7 +356,7 @@ TEST (StoreFile, EdgeCasesOfLoading)
         model.reports (0).applyReported (Param::micGain + 0, 33);
         model.user().selectRack (testCase.selected);
 
-        EXPECT_EQ (StoreFile::loadBytes (model, text.toStdString(), nullptr), testCase.result);
+        EXPECT_EQ (StoreFile::loadBytes (model, text.toStdString(), nullptr).ok(), testCase.result == Result::loaded);
         testCase.check (model);
     }
 }
@@ -367,8 +367,30 @@ TEST (StoreFile, UnreadableOrMissingFileDoesNotLoad)
     RackModel model;
     model.user().selectRack (0);
 
-    EXPECT_EQ (StoreFile::load (model, temp / "missing.bin", nullptr), StoreFile::LoadResult::notLoaded);
-    EXPECT_EQ (StoreFile::load (model, temp.folder, nullptr), StoreFile::LoadResult::notLoaded);
+    for (const auto& file : { temp / "missing.bin", temp.folder })
+    {
+        const auto loaded = StoreFile::load (model, file, nullptr);
+        EXPECT_EQ (loaded.reason(), file.getFullPathName() + " could not be read");
+    }
+}
+
+// A store that does not load says what it lacks.
+TEST (StoreFile, AFailedLoadNamesWhatIsMissing)
+{
+    const std::pair<std::function<juce::String (juce::String)>, juce::String> cases[] = {
+        { [] (juce::String t) { return t.replace ("ZAR store format 1.1", "ZAR store format 1.0"); },
+          "the line \"ZAR store format 1.1\" is missing" },
+        { [] (juce::String t) { return t.upToFirstOccurrenceOf ("Rack 4 Mac Address ", false, false); },
+          "rack 4 has no MAC address key" },
+        { [] (juce::String t) { return t.replace ("Rack 0 Data ", "Rack 0 Dat "); }, "rack 0 has no data key" },
+    };
+
+    for (const auto& [edit, reason] : cases)
+    {
+        RackModel model;
+        model.user().selectRack (0);
+        EXPECT_EQ (StoreFile::loadBytes (model, edit (knownStoreText).toStdString(), nullptr).reason(), reason);
+    }
 }
 
 TEST (StoreFile, FailedSaveIsReportedAndKeepsTheOldFile)
@@ -458,14 +480,14 @@ TEST (StoreFile, TextsThatAreNotStandardUtf8SpoilNothingElse)
     RackModel model;
     model.user().texts (2).macAddress = macA;
     model.user().selectRack (2);
-    ASSERT_EQ (StoreFile::load (model, file, nullptr), StoreFile::LoadResult::loaded);
+    ASSERT_TRUE (StoreFile::load (model, file, nullptr));
     EXPECT_EQ (model.rack (2).channelLabel[0], twentyReplaced);
     EXPECT_EQ (model.rack (2).channelNotes[1], grusse);
 
     ASSERT_TRUE (StoreFile::write (model, file));
     RackModel again;
     again.user().texts (6).macAddress = macA;
-    ASSERT_EQ (StoreFile::load (again, file, nullptr), StoreFile::LoadResult::loaded);
+    ASSERT_TRUE (StoreFile::load (again, file, nullptr));
     EXPECT_EQ (again.rack (6).channelLabel[0], twentyReplaced);
     EXPECT_EQ (again.rack (6).channelNotes[1], grusse);
 }
@@ -497,7 +519,7 @@ TEST (StoreFile, RecordsWithoutTheirEndMarkersEndWithTheirLine)
 
     RackModel model;
     model.user().texts (3).macAddress = macA;
-    ASSERT_EQ (StoreFile::loadBytes (model, text, nullptr), StoreFile::LoadResult::loaded);
+    ASSERT_TRUE (StoreFile::loadBytes (model, text, nullptr));
 
     for (int c = 0; c < channelCount; ++c)
         EXPECT_EQ (model.rack (3).channelLabel[c], source.rack (0).channelLabel[c]) << c;

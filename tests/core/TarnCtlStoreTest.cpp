@@ -86,7 +86,7 @@ TEST_F (TarnCtlStoreTest, AStoreSavedByTheToolLoadsInTheApplication)
 
     RackModel model;
     holdRacks (model, macB, macA);
-    ASSERT_EQ (StoreFile::load (model, store.getFile(), nullptr), StoreFile::LoadResult::loaded);
+    ASSERT_TRUE (StoreFile::load (model, store.getFile(), nullptr));
 
     EXPECT_EQ (model.rack (0).values[Param::micGain + 1], 13);
     EXPECT_EQ (model.rack (0).channelLabel[1], "Snare Top");
@@ -99,7 +99,7 @@ TEST_F (TarnCtlStoreTest, AStoreSavedByTheToolLoadsInTheApplication)
     RackModel again;
     const bool bFirst = saved.indexOf (macB) < saved.indexOf (macA);
     holdRacks (again, bFirst ? macB : macA, bFirst ? macA : macB);
-    ASSERT_EQ (StoreFile::load (again, store.getFile(), nullptr), StoreFile::LoadResult::loaded);
+    ASSERT_TRUE (StoreFile::load (again, store.getFile(), nullptr));
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (store.getFile().loadFileAsData (bytes));

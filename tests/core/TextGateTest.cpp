@@ -127,8 +127,7 @@ TEST (FieldText, KeptTextsComeBackUnchangedFromStoresAndLabelFiles)
     RackModel fromStore;
     fromStore.user().texts (6).macAddress = mac;
     const auto store = StoreFile::bytesOf (source);
-    ASSERT_EQ (StoreFile::loadBytes (fromStore, { static_cast<const char*> (store.getData()), store.getSize() }, nullptr),
-               StoreFile::LoadResult::loaded);
+    ASSERT_TRUE (StoreFile::loadBytes (fromStore, { static_cast<const char*> (store.getData()), store.getSize() }, nullptr));
 
     RackRecord fromLabelFile;
     const auto labelFile = RackLabelFile::contentsFor (source.rack (1));

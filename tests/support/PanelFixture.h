@@ -64,7 +64,7 @@ struct PanelFixture : ::testing::Test
     }
 
     RackModel model;
-    Panel panel { nullptr, &model };
+    Panel panel { &model };
     juce::Component holder;                      // outlives the counter, which hooks it
     std::unique_ptr<RepaintCounter> counter;
 };

@@ -37,7 +37,7 @@ load  reads FILE, shows the diff and asks before it loads; --yes loads without a
         for (const int slot : slots)
             scratch.user().texts (slot).macAddress = model.rack (slot).macAddress;
 
-        return StoreFile::loadBytes (scratch, bytes, nullptr) == StoreFile::LoadResult::loaded;
+        return StoreFile::loadBytes (scratch, bytes, nullptr).ok();
     }
 
     // Shows the diff and reads the answer from the terminal: true for "y" or "yes".
@@ -127,7 +127,8 @@ int Commands::store (juce::StringArray arguments)
             return fail (badInput, "not loaded; nothing was sent");
     }
 
-    StoreFile::loadBytes (model, bytes, nullptr);
+    // isStore has loaded these very bytes: they are a store.
+    (void) StoreFile::loadBytes (model, bytes, nullptr);
     connected.racks->session().syncLabelFiles();
 
     if (! connected.racks->waitUntilSent (connected.slots))

@@ -1,4 +1,4 @@
-#include "comms/BoundedInterprocessConnection.h"
+#include "comms/RackFrameSocket.h"
 #include "support/RackEmulator.h"
 #include "support/Waits.h"
 
@@ -45,9 +45,9 @@ namespace
         return a;
     }
 
-    struct RecordingConnection : BoundedInterprocessConnection
+    struct RecordingConnection : RackFrameSocket
     {
-        RecordingConnection() : BoundedInterprocessConnection (magic, "Test reader") {}
+        RecordingConnection() : RackFrameSocket (magic, "Test reader") {}
         ~RecordingConnection() override { disconnect (4000, Notify::no); }
 
         void connectionMade() override { ++made; }
@@ -89,7 +89,7 @@ namespace
     };
 }
 
-TEST (BoundedInterprocessConnection, SendsFramesAndDeliversFramesUpToTheBound)
+TEST (RackFrameSocket, SendsFramesAndDeliversFramesUpToTheBound)
 {
     ConnectedPair pair (51101);
     EXPECT_EQ (pair.connection.made, 1);
@@ -100,11 +100,11 @@ TEST (BoundedInterprocessConnection, SendsFramesAndDeliversFramesUpToTheBound)
     ASSERT_EQ (pair.peer->read (sent, 11, true), 11);
     EXPECT_EQ (Bytes (sent, sent + 11), (Bytes { 0x38, 0x0b, 0, 0, 3, 0, 0, 0, 1, 2, 3 }));
 
-    pair.send (frame (1) + frame (0) + frame (14) + frame (BoundedInterprocessConnection::maxFrameLength));
+    pair.send (frame (1) + frame (0) + frame (14) + frame (RackFrameSocket::maxFrameLength));
 
     ASSERT_TRUE (waitUntil ([&] { return pair.connection.receivedSizes().size() == 3; }));
     EXPECT_EQ (pair.connection.receivedSizes(),
-               (std::vector<size_t> { 1, 14, (size_t) BoundedInterprocessConnection::maxFrameLength }));
+               (std::vector<size_t> { 1, 14, (size_t) RackFrameSocket::maxFrameLength }));
     EXPECT_TRUE (pair.connection.isConnected());
     EXPECT_EQ (pair.connection.lost, 0);
 
@@ -115,7 +115,7 @@ TEST (BoundedInterprocessConnection, SendsFramesAndDeliversFramesUpToTheBound)
 
 // What an outside party may send that ends the link. Nothing of it is delivered, and a good frame that
 // follows is not read any more.
-TEST (BoundedInterprocessConnection, MisbehavingPeerEndsTheLink)
+TEST (RackFrameSocket, MisbehavingPeerEndsTheLink)
 {
     struct Case
     {
@@ -126,7 +126,7 @@ TEST (BoundedInterprocessConnection, MisbehavingPeerEndsTheLink)
     };
 
     const Case cases[] = {
-        { "header claiming one byte over the bound", header (magic, BoundedInterprocessConnection::maxFrameLength + 1) + frame (14), false, true },
+        { "header claiming one byte over the bound", header (magic, RackFrameSocket::maxFrameLength + 1) + frame (14), false, true },
         { "header claiming 1 GiB", header (magic, 0x40000000) + frame (14), false, true },
         { "header with the top bit set", header (magic, 0x80000010) + frame (14), false, true },
         { "frame cut short by a hang-up", firstBytes (frame (14), 15), true, true },
@@ -164,7 +164,7 @@ TEST (BoundedInterprocessConnection, MisbehavingPeerEndsTheLink)
 
 // Frames arrive in pieces as the network pleases: a frame is delivered once its last byte is there,
 // and several frames that arrive together are delivered one by one, in order.
-TEST (BoundedInterprocessConnection, FramesSplitAcrossReadsAreDeliveredWhole)
+TEST (RackFrameSocket, FramesSplitAcrossReadsAreDeliveredWhole)
 {
     ConnectedPair pair (51120);
     const auto three = frame (14, 1) + frame (3, 2) + frame (20, 3);
@@ -185,7 +185,7 @@ TEST (BoundedInterprocessConnection, FramesSplitAcrossReadsAreDeliveredWhole)
 // A peer that stops reading never holds up the sender: once its buffers are full, sendMessage returns
 // false at once. What the peer then finds is whole frames, unless a frame went out only in part: then
 // the link has been ended, so no garbled stream can go on.
-TEST (BoundedInterprocessConnection, PeerThatStopsReadingNeverBlocksTheSender)
+TEST (RackFrameSocket, PeerThatStopsReadingNeverBlocksTheSender)
 {
     ConnectedPair pair (51121);
     const juce::MemoryBlock command (20, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Outcome.h"
 #include "platform/Platform.h"
 
 #include <juce_core/juce_core.h>
@@ -7,12 +8,12 @@
 #include <atomic>
 #include <memory>
 
-// A TCP connection that frames messages exactly like the framework's InterprocessConnection (4-byte
-// magic number, 4-byte payload length, both little-endian, then the payload), with the same interface
-// and threads: connectToSocket calls connectionMade on the calling thread before the reading thread
-// (named by the owner) starts, and messageReceived and connectionLost run on that reading thread.
+// The rack link's TCP socket, which carries messages in frames: a 4-byte magic number, a 4-byte payload
+// length, both little-endian, then the payload (the framing of the framework's InterprocessConnection,
+// which racks speak). connectToSocket calls connectionMade on the calling thread before the reading
+// thread (named by the owner) starts, and messageReceived and connectionLost run on that reading thread.
 //
-// It differs where the peer is an outside party that may misbehave. The framework's class allocates
+// The peer is an outside party that may misbehave, so frames are bounded. The framework's class allocates
 // whatever length a header claims and delivers a zero-filled block when the peer hangs up inside a
 // frame; here a header claiming more than maxFrameLength bytes, or a frame cut short, is a broken
 // link: the socket is closed, connectionLost is called and isConnected turns false. A wrong magic
@@ -23,7 +24,7 @@
 //
 // connectToSocket, disconnect and sendMessage are called by one owning thread; isConnected from any.
 // A derived class must call disconnect in its destructor, before its callbacks are gone.
-class BoundedInterprocessConnection
+class RackFrameSocket
 {
 public:
     enum class Notify
@@ -34,12 +35,12 @@ public:
 
     static constexpr int maxFrameLength = 64 * 1024;
 
-    BoundedInterprocessConnection (juce::uint32 magicMessageHeaderNumber, const juce::String& readingThreadName);
-    virtual ~BoundedInterprocessConnection();
+    RackFrameSocket (juce::uint32 magicMessageHeaderNumber, const juce::String& readingThreadName);
+    virtual ~RackFrameSocket();
 
     // Disconnects, connects (blocking name lookup, then a connect bounded by the time-out), calls
-    // connectionMade and starts the reading thread. Returns whether the connection was made.
-    bool connectToSocket (const juce::String& hostName, int portNumber, int timeOutMillisecs);
+    // connectionMade and starts the reading thread. Fails when no connection was made.
+    Outcome<> connectToSocket (const juce::String& hostName, int portNumber, int timeOutMillisecs);
 
     // Closes the socket and waits for the reading thread (-1: as long as it takes). With Notify::yes,
     // connectionLost is called if the connection had been announced and not yet reported lost.
@@ -48,10 +49,10 @@ public:
     // True while the socket is open and the reading thread runs.
     bool isConnected() const;
 
-    // Sends one frame; true when every byte was written. It never waits for a peer that has stopped
+    // Sends one frame; ok when every byte was written. It never waits for a peer that has stopped
     // reading: a frame the peer's full buffers do not take is dropped, and one they take only in part
     // ends the link (connectionLost is called).
-    bool sendMessage (const juce::MemoryBlock& message);
+    Outcome<> sendMessage (const juce::MemoryBlock& message);
 
     // Makes the system end the connection when the peer stops acknowledging for about the given time
     // (see Platform::watchPeerLiveness); the reading thread then sees the link break. Owning thread,
@@ -87,5 +88,5 @@ private:
     // Set when connectionMade has been called, cleared by whichever thread first reports the loss.
     std::atomic<bool> connectionAnnounced { false };
 
-    JUCE_DECLARE_NON_COPYABLE (BoundedInterprocessConnection)
+    JUCE_DECLARE_NON_COPYABLE (RackFrameSocket)
 };

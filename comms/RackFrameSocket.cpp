@@ -1,11 +1,11 @@
-#include "comms/BoundedInterprocessConnection.h"
+#include "comms/RackFrameSocket.h"
 
 #include "comms/FrameReader.h"
 
-class BoundedInterprocessConnection::ReadingThread : public juce::Thread
+class RackFrameSocket::ReadingThread : public juce::Thread
 {
 public:
-    ReadingThread (BoundedInterprocessConnection& ownerToUse, const juce::String& name)
+    ReadingThread (RackFrameSocket& ownerToUse, const juce::String& name)
         : juce::Thread (name), owner (ownerToUse)
     {
     }
@@ -13,11 +13,10 @@ public:
     void run() override { owner.readUntilStopped(); }
 
 private:
-    BoundedInterprocessConnection& owner;
+    RackFrameSocket& owner;
 };
 
-BoundedInterprocessConnection::BoundedInterprocessConnection (juce::uint32 magicMessageHeaderNumber,
-                                                              const juce::String& readingThreadName)
+RackFrameSocket::RackFrameSocket (juce::uint32 magicMessageHeaderNumber, const juce::String& readingThreadName)
     : magicMessageHeader (magicMessageHeaderNumber),
       readingThread (std::make_unique<ReadingThread> (*this, readingThreadName))
 {
@@ -25,22 +24,22 @@ BoundedInterprocessConnection::BoundedInterprocessConnection (juce::uint32 magic
     Platform::prepareSockets();
 }
 
-BoundedInterprocessConnection::~BoundedInterprocessConnection()
+RackFrameSocket::~RackFrameSocket()
 {
     // The derived class has disconnected already (its callbacks are gone by now).
     jassert (! readingThread->isThreadRunning());
     disconnect (4000, Notify::no);
 }
 
-bool BoundedInterprocessConnection::connectToSocket (const juce::String& hostName, int portNumber,
-                                                     int timeOutMillisecs)
+Outcome<> RackFrameSocket::connectToSocket (const juce::String& hostName, int portNumber, int timeOutMillisecs)
 {
     disconnect();
 
     auto newSocket = std::make_unique<juce::StreamingSocket>();
 
     if (! newSocket->connect (hostName, portNumber, timeOutMillisecs))
-        return false;
+        return Failure { hostName + ":" + juce::String (portNumber) + " took no connection within "
+                         + juce::String (timeOutMillisecs) + " ms" };
 
     // A read that must not wait makes the framework set the socket non-blocking: from here on neither
     // the reading thread nor a send ever waits for the peer.
@@ -56,10 +55,10 @@ bool BoundedInterprocessConnection::connectToSocket (const juce::String& hostNam
     connectionAnnounced = true;
     connectionMade();
     readingThread->startThread();
-    return true;
+    return {};
 }
 
-void BoundedInterprocessConnection::disconnect (int timeoutMs, Notify notify)
+void RackFrameSocket::disconnect (int timeoutMs, Notify notify)
 {
     readingThread->signalThreadShouldExit();
 
@@ -85,13 +84,13 @@ void BoundedInterprocessConnection::disconnect (int timeoutMs, Notify notify)
         connectionAnnounced = false;
 }
 
-bool BoundedInterprocessConnection::isConnected() const
+bool RackFrameSocket::isConnected() const
 {
     const juce::ScopedReadLock lock (socketLock);
     return socket != nullptr && socket->isConnected() && readingThreadRunning;
 }
 
-Platform::PeerWatch BoundedInterprocessConnection::watchPeer (int seconds)
+Platform::PeerWatch RackFrameSocket::watchPeer (int seconds)
 {
     const juce::ScopedReadLock lock (socketLock);
 
@@ -101,7 +100,7 @@ Platform::PeerWatch BoundedInterprocessConnection::watchPeer (int seconds)
     return Platform::watchPeerLiveness ((std::intptr_t) socket->getRawSocketHandle(), seconds);
 }
 
-bool BoundedInterprocessConnection::sendMessage (const juce::MemoryBlock& message)
+Outcome<> RackFrameSocket::sendMessage (const juce::MemoryBlock& message)
 {
     const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (magicMessageHeader),
                                      juce::ByteOrder::swapIfBigEndian ((juce::uint32) message.getSize()) };
@@ -114,20 +113,28 @@ bool BoundedInterprocessConnection::sendMessage (const juce::MemoryBlock& messag
         const juce::ScopedReadLock lock (socketLock);
 
         if (socket == nullptr)
-            return false;
+            return Failure { "not connected" };
 
         written = socket->write (frame.getData(), (int) frame.getSize());
     }
 
+    if (written == (int) frame.getSize())
+        return {};
+
     // The socket does not block: a peer whose buffers are full takes nothing (the frame is dropped) or
     // only part of the frame, after which the stream cannot go on.
-    if (written > 0 && written < (int) frame.getSize())
+    if (written > 0)
+    {
         closeEndedLink (true);
+        return Failure { "the peer took " + juce::String (written) + " of a frame's " + juce::String ((int) frame.getSize())
+                         + " bytes: the link is ended" };
+    }
 
-    return written == (int) frame.getSize();
+    // Full buffers and a broken socket look alike here; a broken one also ends the reading thread.
+    return Failure { "the socket took none of the frame: it is dropped" };
 }
 
-void BoundedInterprocessConnection::readUntilStopped()
+void RackFrameSocket::readUntilStopped()
 {
     // Whatever the socket holds is read at once and every complete frame in it delivered.
     FrameReader frames (magicMessageHeader, (size_t) maxFrameLength);
@@ -177,13 +184,13 @@ void BoundedInterprocessConnection::readUntilStopped()
     readingThreadRunning = false;
 }
 
-int BoundedInterprocessConnection::readFromSocket (void* destination, int size)
+int RackFrameSocket::readFromSocket (void* destination, int size)
 {
     const juce::ScopedReadLock lock (socketLock);
     return socket != nullptr ? socket->read (destination, size, false) : -1;
 }
 
-void BoundedInterprocessConnection::closeEndedLink (bool reportLost)
+void RackFrameSocket::closeEndedLink (bool reportLost)
 {
     {
         // Exclusive, so that the owner's close in disconnect cannot run at the same time.
@@ -196,7 +203,7 @@ void BoundedInterprocessConnection::closeEndedLink (bool reportLost)
         reportLostOnce();
 }
 
-void BoundedInterprocessConnection::reportLostOnce()
+void RackFrameSocket::reportLostOnce()
 {
     if (connectionAnnounced.exchange (false))
         connectionLost();
