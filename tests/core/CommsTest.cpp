@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/system/system_error.hpp>
 
@@ -236,6 +237,12 @@ TEST_F (TransportTest, DroppingATransportWhileItConnectsIsSafe)
         if (i % 2 == 0)
             std::this_thread::yield();
     }
+
+    // Their completions were queued as they closed; a handler posted now runs after every one of them,
+    // so they have all run (on a transport already gone) by the time it has.
+    std::atomic<bool> afterThem { false };
+    boost::asio::post (context, [&] { afterThem = true; });
+    ASSERT_TRUE (waitUntil ([&] { return afterThem.load(); }));
 
     BoostSocketTCP last (context, "Tarn Discovery");
     last.open (device->port(), device->address());

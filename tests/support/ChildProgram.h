@@ -6,9 +6,15 @@
 //       Starts arguments[0] with the rest as its arguments; false, with the reason, when it cannot.
 //   bool readOutput (juce::String& output, int timeoutMs)
 //       Appends what arrives within the time-out; false when nothing did or the output has ended.
+//   bool isRunning() const
+//       Whether the program has been started and has not ended yet.
 //   int stop (juce::String& output)
 //       Ends the program if it still runs, appends the rest of its output, and returns its exit status:
 //       0 for a clean stop. Gives the last status again when called once more.
+//   int waitForEnd (juce::String& output)
+//       For a program that ends by itself: waits for its end (a generous deadline), appends all of its
+//       output, and returns its exit status; -1, after stop(), when it still ran at the deadline. Gives
+//       the last status again when called once more.
 //   ProcessId processId() const
 //       The program's process id while it runs (-1 on POSIX, 0 on Windows when it does not).
 

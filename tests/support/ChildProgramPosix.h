@@ -2,11 +2,12 @@
 
 // POSIX half of ChildProgram.h: posix_spawn with a pipe (stdin from /dev/null); stopped with SIGTERM, then SIGKILL.
 
+#include "support/Waits.h"
+
 #include <juce_core/juce_core.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -93,28 +94,60 @@ namespace testsupport
             return true;
         }
 
+        bool isRunning() const
+        {
+            // Asked without reaping it, so that its exit status is still there for stop or waitForEnd.
+            siginfo_t info {};
+            return pid > 0 && ::waitid (P_PID, (id_t) pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+        }
+
         int stop (juce::String& output)
         {
             if (pid <= 0)
                 return exitStatus;
 
             ::kill (pid, SIGTERM);
-            int status = 0;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
 
-            while (::waitpid (pid, &status, WNOHANG) == 0)
+            if (! endsWithin (output, std::chrono::seconds (10)))
             {
-                if (std::chrono::steady_clock::now() > deadline)
-                {
-                    ::kill (pid, SIGKILL);
-                    ::waitpid (pid, &status, 0);
-                    break;
-                }
-
-                if (! readOutput (output, 10))
-                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                ::kill (pid, SIGKILL);
+                ::waitpid (pid, &waitStatus, 0);
             }
 
+            return finish (output);
+        }
+
+        int waitForEnd (juce::String& output)
+        {
+            if (pid <= 0)
+                return exitStatus;
+
+            if (! endsWithin (output, generousDeadline))
+            {
+                stop (output);
+                return -1;
+            }
+
+            return finish (output);
+        }
+
+        ProcessId processId() const { return pid; }
+
+    private:
+        // Reads the output while the program runs; whether it ended (and was reaped) by the deadline.
+        bool endsWithin (juce::String& output, std::chrono::milliseconds deadline)
+        {
+            return waitUntil ([&] {
+                while (readOutput (output, 0))
+                {
+                }
+                return ::waitpid (pid, &waitStatus, WNOHANG) != 0;
+            }, deadline);
+        }
+
+        // The program has ended: the rest of its output, and its exit status.
+        int finish (juce::String& output)
+        {
             while (readOutput (output, 0))
             {
             }
@@ -122,15 +155,13 @@ namespace testsupport
             ::close (outputPipe);
             outputPipe = -1;
             pid = -1;
-            exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            exitStatus = WIFEXITED (waitStatus) ? WEXITSTATUS (waitStatus) : 128 + WTERMSIG (waitStatus);
             return exitStatus;
         }
 
-        ProcessId processId() const { return pid; }
-
-    private:
         pid_t pid = -1;
         int outputPipe = -1;
+        int waitStatus = 0;
         int exitStatus = -1;
     };
 }

@@ -5,10 +5,11 @@
 // program still running at stop() is ended with TerminateProcess and counts as stopped cleanly (the
 // rack emulator writes its log line by line, so nothing of it is lost).
 
+#include "support/Waits.h"
+
 #include <juce_core/juce_core.h>
 
 #include <chrono>
-#include <thread>
 
 // Winsock first: windows.h alone would bring in the old winsock.h, which Boost.Asio refuses.
 #ifndef NOMINMAX
@@ -65,7 +66,7 @@ namespace testsupport
             if (! ok)
             {
                 closeHandle (outputPipe);
-                failure = "cannot start " + arguments[0];
+                failure = "cannot start " + arguments[0] + " (error " + juce::String ((int) GetLastError()) + ")";
                 return false;
             }
 
@@ -80,31 +81,34 @@ namespace testsupport
             if (outputPipe == nullptr)
                 return false;
 
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+            bool read = false;
 
-            for (;;)
-            {
+            waitUntil ([&] {
                 DWORD available = 0;
                 if (! PeekNamedPipe (outputPipe, nullptr, 0, nullptr, &available, nullptr))
-                    return false;   // the program has ended and everything has been read
+                    return true;   // the program has ended and everything has been read
 
-                if (available > 0)
-                {
-                    char buffer[4096];
-                    DWORD n = 0;
-                    if (! ReadFile (outputPipe, buffer, std::min<DWORD> (available, sizeof (buffer)), &n, nullptr) || n == 0)
-                        return false;
-
-                    // Text as the C runtime reads it: the program's CR LF line ends become LF.
-                    output = (output + juce::String::fromUTF8 (buffer, (int) n)).replace ("\r\n", "\n");
-                    return true;
-                }
-
-                if (std::chrono::steady_clock::now() >= deadline)
+                if (available == 0)
                     return false;
 
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
+                char buffer[4096];
+                DWORD n = 0;
+                if (ReadFile (outputPipe, buffer, std::min<DWORD> (available, sizeof (buffer)), &n, nullptr) && n > 0)
+                {
+                    // Text as the C runtime reads it: the program's CR LF line ends become LF.
+                    output = (output + juce::String::fromUTF8 (buffer, (int) n)).replace ("\r\n", "\n");
+                    read = true;
+                }
+
+                return true;
+            }, std::chrono::milliseconds (timeoutMs));
+
+            return read;
+        }
+
+        bool isRunning() const
+        {
+            return process != nullptr && WaitForSingleObject (process, 0) == WAIT_TIMEOUT;
         }
 
         int stop (juce::String& output)
@@ -115,8 +119,43 @@ namespace testsupport
             if (WaitForSingleObject (process, 0) == WAIT_TIMEOUT)
                 TerminateProcess (process, 0);
 
-            WaitForSingleObject (process, 10000);
+            endsWithin (output, generousDeadline);
+            return finish (output);
+        }
 
+        int waitForEnd (juce::String& output)
+        {
+            if (process == nullptr)
+                return exitStatus;
+
+            if (! endsWithin (output, generousDeadline))
+            {
+                stop (output);
+                return -1;
+            }
+
+            return finish (output);
+        }
+
+        ProcessId processId() const { return pid; }
+
+    private:
+        // Reads the output while the program runs; whether it ended by the deadline. The end is the
+        // process's, not the pipe's: the pipe may close a little before the process object is signalled,
+        // and only then is the exit code there.
+        bool endsWithin (juce::String& output, std::chrono::milliseconds deadline)
+        {
+            return waitUntil ([&] {
+                while (readOutput (output, 0))
+                {
+                }
+                return WaitForSingleObject (process, 0) != WAIT_TIMEOUT;
+            }, deadline);
+        }
+
+        // The program has ended: the rest of its output, and its exit code.
+        int finish (juce::String& output)
+        {
             while (readOutput (output, 0))
             {
             }
@@ -129,9 +168,6 @@ namespace testsupport
             return exitStatus;
         }
 
-        ProcessId processId() const { return pid; }
-
-    private:
         static void closeHandle (HANDLE& handle)
         {
             if (handle != nullptr)
