@@ -1,8 +1,7 @@
 #pragma once
 
 // POSIX half of ChildProgram.h: posix_spawn with a pipe (stdin from /dev/null); stopped with SIGTERM, then SIGKILL.
-
-#include "support/Waits.h"
+// The process itself; ChildProgram.h waits for it.
 
 #include <juce_core/juce_core.h>
 
@@ -23,16 +22,11 @@ namespace testsupport
 {
     using ProcessId = pid_t;
 
-    class ChildProgram
+    class ChildProcess
     {
     public:
-        ChildProgram() = default;
-        ChildProgram (const ChildProgram&) = delete;
-        ~ChildProgram()
-        {
-            juce::String ignored;
-            stop (ignored);
-        }
+        ChildProcess() = default;
+        ChildProcess (const ChildProcess&) = delete;
 
         bool start (const juce::StringArray& arguments, juce::String& failure)
         {
@@ -101,49 +95,20 @@ namespace testsupport
             return pid > 0 && ::waitid (P_PID, (id_t) pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
         }
 
-        int stop (juce::String& output)
-        {
-            if (pid <= 0)
-                return exitStatus;
-
-            ::kill (pid, SIGTERM);
-
-            if (! endsWithin (output, std::chrono::seconds (10)))
-            {
-                ::kill (pid, SIGKILL);
-                ::waitpid (pid, &waitStatus, 0);
-            }
-
-            return finish (output);
-        }
-
-        int waitForEnd (juce::String& output)
-        {
-            if (pid <= 0)
-                return exitStatus;
-
-            if (! endsWithin (output, generousDeadline))
-            {
-                stop (output);
-                return -1;
-            }
-
-            return finish (output);
-        }
-
         ProcessId processId() const { return pid; }
 
-    private:
-        // Reads the output while the program runs; whether it ended (and was reaped) by the deadline.
-        bool endsWithin (juce::String& output, std::chrono::milliseconds deadline)
+    protected:
+        bool started() const { return pid > 0; }
+        void askToStop() { ::kill (pid, SIGTERM); }
+
+        void forceStop()
         {
-            return waitUntil ([&] {
-                while (readOutput (output, 0))
-                {
-                }
-                return ::waitpid (pid, &waitStatus, WNOHANG) != 0;
-            }, deadline);
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, &waitStatus, 0);
         }
+
+        // Whether it has ended; its status is taken (the process reaped) when it has.
+        bool reapIfEnded() { return ::waitpid (pid, &waitStatus, WNOHANG) != 0; }
 
         // The program has ended: the rest of its output, and its exit status.
         int finish (juce::String& output)
@@ -159,9 +124,11 @@ namespace testsupport
             return exitStatus;
         }
 
+        int exitStatus = -1;
+
+    private:
         pid_t pid = -1;
         int outputPipe = -1;
         int waitStatus = 0;
-        int exitStatus = -1;
     };
 }

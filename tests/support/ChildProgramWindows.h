@@ -1,6 +1,7 @@
 #pragma once
 
 // Windows half of ChildProgram.h: CreateProcess with an anonymous pipe, polled with PeekNamedPipe.
+// The process itself; ChildProgram.h waits for it.
 // A console program cannot be asked to stop by another process without a shared console, so a
 // program still running at stop() is ended with TerminateProcess and counts as stopped cleanly (the
 // rack emulator writes its log line by line, so nothing of it is lost).
@@ -22,16 +23,11 @@ namespace testsupport
 {
     using ProcessId = DWORD;
 
-    class ChildProgram
+    class ChildProcess
     {
     public:
-        ChildProgram() = default;
-        ChildProgram (const ChildProgram&) = delete;
-        ~ChildProgram()
-        {
-            juce::String ignored;
-            stop (ignored);
-        }
+        ChildProcess() = default;
+        ChildProcess (const ChildProcess&) = delete;
 
         bool start (const juce::StringArray& arguments, juce::String& failure)
         {
@@ -111,47 +107,22 @@ namespace testsupport
             return process != nullptr && WaitForSingleObject (process, 0) == WAIT_TIMEOUT;
         }
 
-        int stop (juce::String& output)
-        {
-            if (process == nullptr)
-                return exitStatus;
-
-            if (WaitForSingleObject (process, 0) == WAIT_TIMEOUT)
-                TerminateProcess (process, 0);
-
-            endsWithin (output, generousDeadline);
-            return finish (output);
-        }
-
-        int waitForEnd (juce::String& output)
-        {
-            if (process == nullptr)
-                return exitStatus;
-
-            if (! endsWithin (output, generousDeadline))
-            {
-                stop (output);
-                return -1;
-            }
-
-            return finish (output);
-        }
-
         ProcessId processId() const { return pid; }
 
-    private:
-        // Reads the output while the program runs; whether it ended by the deadline. The end is the
-        // process's, not the pipe's: the pipe may close a little before the process object is signalled,
-        // and only then is the exit code there.
-        bool endsWithin (juce::String& output, std::chrono::milliseconds deadline)
+    protected:
+        bool started() const { return process != nullptr; }
+
+        void askToStop()
         {
-            return waitUntil ([&] {
-                while (readOutput (output, 0))
-                {
-                }
-                return WaitForSingleObject (process, 0) != WAIT_TIMEOUT;
-            }, deadline);
+            if (isRunning())
+                TerminateProcess (process, 0);
         }
+
+        void forceStop() {}   // TerminateProcess is all there is
+
+        // Whether it has ended. The end is the process's, not the pipe's: the pipe may close a little
+        // before the process object is signalled, and only then is the exit code there.
+        bool reapIfEnded() { return WaitForSingleObject (process, 0) != WAIT_TIMEOUT; }
 
         // The program has ended: the rest of its output, and its exit code.
         int finish (juce::String& output)
@@ -168,6 +139,9 @@ namespace testsupport
             return exitStatus;
         }
 
+        int exitStatus = -1;
+
+    private:
         static void closeHandle (HANDLE& handle)
         {
             if (handle != nullptr)
@@ -222,6 +196,5 @@ namespace testsupport
         HANDLE process = nullptr;
         HANDLE outputPipe = nullptr;
         DWORD pid = 0;
-        int exitStatus = -1;
     };
 }
