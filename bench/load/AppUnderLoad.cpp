@@ -1,6 +1,7 @@
 #include "AppUnderLoad.h"
 
 #include "ProcessFigures.h"
+#include "support/Waits.h"
 
 #include <BinaryData.h>
 
@@ -106,9 +107,7 @@ AppUnderLoad::AppUnderLoad (int startDelayMs, TickLog& ticks)
     session = std::make_unique<RackSession> (std::move (places));
 
     // The end of the sweep empties the slot tables: the racks are assigned after it.
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (session->isSweeping() && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    runLoopUntil ([this] { return ! session->isSweeping(); });
 
     holder = std::make_unique<FrontHolder>();
     channelStrip = std::make_unique<ChannelStripPanel> (&session->model());

@@ -3,24 +3,11 @@
 import json
 import os
 import subprocess
+import sys
 import tempfile
-import time
 
-
-class Failure(Exception):
-    pass
-
-
-def wait_until(what, condition, timeout=20.0, interval=0.05):
-    """Waits for a state, never for a time: the deadline is generous for a busy machine."""
-    end = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise Failure(f"timed out waiting for {what}")
-        time.sleep(interval)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from waits import GENEROUS, Failure, wait_until  # noqa: E402,F401  (the tests use them through this module)
 
 
 def start_channel(channel):
@@ -98,7 +85,7 @@ class Program:
     def has_line(self, text):
         return any(text in line for line in self.lines)
 
-    def wait_for_line(self, what, text, timeout=30.0):
+    def wait_for_line(self, what, text, timeout=GENEROUS):
         def found():
             if self.process.poll() is not None and not self.has_line(text):
                 raise Failure(f"{what}: the program ended ({self.process.returncode}): " + "\n".join(self.lines))
@@ -140,7 +127,7 @@ class OscClient:
         message = _osc_string(address) + _osc_string("," + "s" * len(strings))
         self.socket.sendto(message + b"".join(_osc_string(s) for s in strings), self.service)
 
-    def set_and_wait(self, address, value, timeout=30.0):
+    def set_and_wait(self, address, value, timeout=GENEROUS):
         """Sets address to the string value and asks for it, until the service answers with the value;
         the set is sent again each round (a set is idempotent), so a lost datagram does not matter."""
         last = []

@@ -9,7 +9,8 @@
  #include <sys/resource.h>
 #endif
 
-// A fresh folder under the system's temporary folder, removed with its content at the end.
+// A fresh folder under the system's temporary folder, removed with its content at the end. Its name is
+// random: test programs run side by side, and two that chose the same free name would share it.
 struct TemporaryFolder
 {
     TemporaryFolder() { folder.createDirectory(); }
@@ -18,7 +19,7 @@ struct TemporaryFolder
     juce::File operator/ (const juce::String& name) const { return folder.getChildFile (name); }
 
     const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("tarn-files-test", {}, false);
+                                  .getNonexistentChildFile ("tarn-files-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), {}, false);
 };
 
 // While it lives, no file of this process can grow beyond the given size: writes past it fail as on a

@@ -12,8 +12,10 @@ namespace
 {
     using Bytes = std::vector<juce::uint8>;
 
-    // Sends a request to a discovery port and collects what comes back within the time.
-    Bytes askDiscoveryPort (const juce::String& address, const Bytes& request, int timeoutMs = 5000)
+    // Sends a request to a discovery port and collects what comes back: a whole record, or what came
+    // within the time (short for a check that nothing, or no more, comes).
+    Bytes askDiscoveryPort (const juce::String& address, const Bytes& request,
+                            std::chrono::milliseconds timeout = generousDeadline)
     {
         juce::StreamingSocket socket;
         if (! socket.connect (address, 51000, 2000))
@@ -21,19 +23,18 @@ namespace
 
         socket.write (request.data(), (int) request.size());
         Bytes reply;
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
-        while (reply.size() < 123 && juce::Time::getMillisecondCounter() < deadline)
-        {
+        waitUntil ([&] {
             if (socket.waitUntilReady (true, 20) != 1)
-                continue;
+                return false;
 
             juce::uint8 buffer[256];
             const int n = socket.read (buffer, sizeof (buffer), false);
             if (n <= 0)
-                break;
+                return true;   // closed
             reply.insert (reply.end(), buffer, buffer + n);
-        }
+            return reply.size() >= 123;
+        }, timeout);
 
         return reply;
     }
@@ -84,8 +85,10 @@ TEST (RackEmulator, RefusesBadCommandLinesWithAClearMessage)
     {
         SCOPED_TRACE (c.arguments.joinIntoString (" "));
         testsupport::RackEmulator emulator;
+        // The emulator ends by itself; its code and whole output are read once it has ended.
         EXPECT_FALSE (emulator.start (c.arguments));
-        EXPECT_EQ (emulator.stop(), c.exitCode);
+        EXPECT_TRUE (emulator.failure.startsWith ("rack-emulator ended with code")) << emulator.failure;
+        EXPECT_EQ (emulator.stop(), c.exitCode) << emulator.failure;
         EXPECT_TRUE (emulator.output.contains (c.message)) << emulator.output;
     }
 
@@ -128,17 +131,17 @@ TEST (RackEmulator, DiscoveryPortAnswersQueriesAndRenames)
     ASSERT_EQ (console.size(), 123u);
     EXPECT_EQ (slice (console, 12, 4), (Bytes { 0, 0, 0, 0 }));
 
-    EXPECT_EQ (askDiscoveryPort ("127.0.0.69", query, 2000).size(), 100u);
-    EXPECT_TRUE (askDiscoveryPort ("127.0.0.70", query, 300).empty());
+    EXPECT_EQ (askDiscoveryPort ("127.0.0.69", query, std::chrono::milliseconds (2000)).size(), 100u);
+    EXPECT_TRUE (askDiscoveryPort ("127.0.0.70", query, std::chrono::milliseconds (300)).empty());
 
     // An identify request is logged and not answered.
-    EXPECT_TRUE (askDiscoveryPort ("127.0.0.66", { 0, 0, 0, 0, 0xed, 0xac, 0xef, 0x0d, 2, 0, 1, 0 }, 300).empty());
+    EXPECT_TRUE (askDiscoveryPort ("127.0.0.66", { 0, 0, 0, 0, 0xed, 0xac, 0xef, 0x0d, 2, 0, 1, 0 }, std::chrono::milliseconds (300)).empty());
     EXPECT_TRUE (waitUntil ([&] {
         for (auto& line : emulator.log())
             if (line.event == "identify" && line.rack == "127.0.0.66")
                 return true;
         return false;
-    }));
+    })) << emulator.logFile.loadFileAsString();
 
     EXPECT_EQ (emulator.stop(), 0) << emulator.output;
 }
@@ -167,37 +170,38 @@ TEST (RackEmulator, FloodSendsWholeReportsAndStillAnswersCommands)
     // Reads frame by frame; false on a broken frame or when the deadline passes.
     Bytes stream;
     const auto nextFrame = [&] (Bytes& payload) {
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        bool whole = false;
 
-        while (juce::Time::getMillisecondCounter() < deadline)
-        {
+        waitUntil ([&] {
             if (stream.size() >= 8)
             {
                 const auto length = (size_t) stream[4] | ((size_t) stream[5] << 8) | ((size_t) stream[6] << 16)
                                   | ((size_t) stream[7] << 24);
 
                 if (slice (stream, 0, 4) != Bytes { 0x38, 0x0b, 0, 0 } || length > 100)
-                    return false;
+                    return true;
 
                 if (stream.size() >= 8 + length)
                 {
                     payload = slice (stream, 8, length);
                     stream.erase (stream.begin(), stream.begin() + 8 + (long) length);
+                    whole = true;
                     return true;
                 }
             }
 
             if (socket.waitUntilReady (true, 20) != 1)
-                continue;
+                return false;
 
             juce::uint8 buffer[4096];
             const int n = socket.read (buffer, sizeof (buffer), false);
             if (n <= 0)
-                return false;
+                return true;
             stream.insert (stream.end(), buffer, buffer + n);
-        }
+            return false;
+        });
 
-        return false;
+        return whole;
     };
 
     Bytes payload;

@@ -55,19 +55,28 @@ namespace
 
         void messageReceived (const juce::MemoryBlock& message) override
         {
+            const auto* bytes = static_cast<const juce::uint8*> (message.getData());
             const std::lock_guard<std::mutex> lock (mutex);
-            sizes.push_back (message.getSize());
+            messages.emplace_back (bytes, bytes + message.getSize());
+        }
+
+        std::vector<Bytes> receivedMessages()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            return messages;
         }
 
         std::vector<size_t> receivedSizes()
         {
-            const std::lock_guard<std::mutex> lock (mutex);
+            std::vector<size_t> sizes;
+            for (const auto& message : receivedMessages())
+                sizes.push_back (message.size());
             return sizes;
         }
 
         std::atomic<int> made { 0 }, lost { 0 };
         std::mutex mutex;
-        std::vector<size_t> sizes;
+        std::vector<Bytes> messages;
     };
 
     // A peer on a loopback address of this test's own, connected to a fresh RecordingConnection.
@@ -163,22 +172,22 @@ TEST (RackFrameSocket, MisbehavingPeerEndsTheLink)
 }
 
 // Frames arrive in pieces as the network pleases: a frame is delivered once its last byte is there,
-// and several frames that arrive together are delivered one by one, in order.
+// and several frames that arrive together are delivered one by one, in order. The second piece ends
+// with the second frame's header: had that frame gone out early (without its payload, or filled in
+// with zeros as the framework does), its payload would be read as the next header and the link end.
 TEST (RackFrameSocket, FramesSplitAcrossReadsAreDeliveredWhole)
 {
     ConnectedPair pair (51120);
     const auto three = frame (14, 1) + frame (3, 2) + frame (20, 3);
 
     pair.send (firstBytes (three, 5));
-    juce::Thread::sleep (50);
+    juce::Thread::sleep (50);   // lets the reader take the piece alone; the outcome must not depend on it
     pair.send (Bytes (three.begin() + 5, three.begin() + 30));
-    ASSERT_TRUE (waitUntil ([&] { return pair.connection.receivedSizes().size() == 1; }));
-    juce::Thread::sleep (50);
-    EXPECT_EQ (pair.connection.receivedSizes().size(), 1u);
+    ASSERT_TRUE (waitUntil ([&] { return pair.connection.receivedMessages().size() == 1; }));
 
     pair.send (Bytes (three.begin() + 30, three.end()));
-    ASSERT_TRUE (waitUntil ([&] { return pair.connection.receivedSizes().size() == 3; }));
-    EXPECT_EQ (pair.connection.receivedSizes(), (std::vector<size_t> { 14, 3, 20 }));
+    ASSERT_TRUE (waitUntil ([&] { return pair.connection.receivedMessages().size() == 3; }));
+    EXPECT_EQ (pair.connection.receivedMessages(), (std::vector<Bytes> { Bytes (14, 1), Bytes (3, 2), Bytes (20, 3) }));
     EXPECT_TRUE (pair.connection.isConnected());
 }
 
@@ -212,23 +221,17 @@ TEST (RackFrameSocket, PeerThatStopsReadingNeverBlocksTheSender)
     constexpr long frameSize = 28;
     long bytes = 0;
     juce::uint8 buffer[65536];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
     auto lastArrival = std::chrono::steady_clock::now();
 
-    while (std::chrono::steady_clock::now() < deadline
-           && (bytes < sent * frameSize || std::chrono::steady_clock::now() - lastArrival < std::chrono::milliseconds (500)))
-    {
+    waitUntil ([&] {
         const int n = pair.peer->waitUntilReady (true, 100) == 1 ? pair.peer->read (buffer, sizeof (buffer), false) : 0;
         if (n > 0)
         {
             bytes += n;
             lastArrival = std::chrono::steady_clock::now();
         }
-        else
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-    }
+        return bytes >= sent * frameSize && std::chrono::steady_clock::now() - lastArrival >= std::chrono::milliseconds (500);
+    }, std::chrono::seconds (30));
 
     EXPECT_GE (bytes, sent * frameSize);
 

@@ -480,14 +480,16 @@ TEST_F (RackLinkTest, ActionGoesToTheSlotItWasAskedFor)
     EXPECT_EQ (model.rackWidePushRequested (slot), 0);
 }
 
+// The start delay is a minute here: a destructor that waited for it would take the thread stop's 10 s,
+// far beyond the bound even on a busy machine.
 TEST_F (RackLinkTest, DestructorDuringTheStartDelayReturnsAtOnce)
 {
     assign (0, "127.0.0.35");
-    worker = std::make_unique<RackLinkWorker> (model, 0);
+    worker = std::make_unique<RackLinkWorker> (model, 0, 60000);
 
     const auto start = std::chrono::steady_clock::now();
     worker.reset();
-    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (1000));
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5));
 }
 
 TEST_F (RackLinkTest, EightConnectedRacksStopWithinThreeSeconds)

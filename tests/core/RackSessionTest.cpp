@@ -56,13 +56,16 @@ namespace
             return -1;
         }
 
-        bool received (const juce::String& address, const juce::String& hex) const
+        int receivedCount (const juce::String& address, const juce::String& hex) const
         {
+            int count = 0;
             for (auto& frame : emulator.frames (address, "in"))
-                if (frame.payload == hex)
-                    return true;
-            return false;
+                count += frame.payload == hex ? 1 : 0;
+            return count;
         }
+
+        bool received (const juce::String& address, const juce::String& hex) const { return receivedCount (address, hex) > 0; }
+        int polls (const juce::String& address) const { return receivedCount (address, hexOf (RackProtocol::makePollCommand())); }
     };
 }
 
@@ -118,7 +121,16 @@ TEST_F (RackSessionTest, DrivesTwoRacksWithoutAWindow)
     ASSERT_TRUE (runLoopUntil ([&] {
         return model.changeFlag (slotA, 2) == 0 && model.changeFlag (slotB, 0) == 0;
     }));
-    runLoopFor (std::chrono::milliseconds (1200));   // one more poll round
+
+    // The once-a-second poll goes on: each rack is polled again and reports the edited channel once
+    // more, and the values still stand.
+    const int pollsA = polls (addressA), pollsB = polls (addressB);
+    ASSERT_TRUE (runLoopUntil ([&] { return polls (addressA) > pollsA && polls (addressB) > pollsB; }))
+        << "no poll after the edits";
+    const auto reportsA = model.stateReportCount (slotA, 2), reportsB = model.stateReportCount (slotB, 0);
+    ASSERT_TRUE (runLoopUntil ([&] {
+        return model.stateReportCount (slotA, 2) > reportsA && model.stateReportCount (slotB, 0) > reportsB;
+    }));
     EXPECT_EQ (model.rack (slotA).values[Param::micGain + 2], 40);
     EXPECT_EQ (model.rack (slotB).values[Param::phantom + 0], 1);
     EXPECT_EQ (model.rack (slotB).values[Param::micGain + 6], 16);
@@ -131,13 +143,7 @@ TEST_F (RackSessionTest, TickingAnotherRackLeavesTheOthersConnected)
     auto& model = session->model();
     ASSERT_TRUE (runLoopUntil ([&] { return ! session->isSweeping() && session->devices().size() == 2; }));
 
-    const auto startHex = hexOf (RackProtocol::makeStartCommand());
-    const auto starts = [&] (const juce::String& address) {
-        int count = 0;
-        for (auto& frame : emulator.frames (address, "in"))
-            count += frame.payload == startHex ? 1 : 0;
-        return count;
-    };
+    const auto starts = [&] (const juce::String& address) { return receivedCount (address, hexOf (RackProtocol::makeStartCommand())); };
     const auto connections = [&] (const juce::String& address) {
         int count = 0;
         for (auto& line : emulator.log())
@@ -257,10 +263,12 @@ TEST (RackSession, AFailedLabelFileSaveIsTriedAgain)
 
     const juce::String mac = "02:5a:00:00:95:07";
     session->edits().texts (3).macAddress = mac;
-    runLoopFor (std::chrono::milliseconds (1200));   // the first pass only notes the texts
+    session->syncLabelFiles();   // the first pass only notes the texts
     session->edits().texts (3).channelLabel[4] = "Overhead R";
-    runLoopFor (std::chrono::milliseconds (2200));   // two passes that fail
+    session->syncLabelFiles();   // two passes that fail
+    session->syncLabelFiles();
 
+    ASSERT_TRUE (dataFolder.existsAsFile());
     ASSERT_TRUE (dataFolder.deleteFile());
     const auto labelFile = RackLabelFile (dataFolder).fileFor (mac);
     EXPECT_TRUE (runLoopUntil ([&] { return labelFile.loadFileAsString().contains ("L4=Overhead R\r\n"); }));

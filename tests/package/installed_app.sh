@@ -6,6 +6,7 @@
 # Installing needs root: meant for CI's throwaway machines. Exit 77 (skipped) when not root, when a
 # tool or network namespaces are missing, or when the package is installed already (it is left alone).
 set -u
+. "$(dirname "$0")/../support/waits.sh"
 deb="$(realpath "$1")"
 name=tarn2260zar
 
@@ -49,22 +50,16 @@ display=":$((600 + RANDOM % 300))"
 Xvfb "$display" -screen 0 1600x900x24 -noreset -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY="$display" HOME="$work"
-for _ in $(seq 150); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+wait_for "$wait_seconds" display_up
 
 "$launcher" --sweep 127.0.0.1 >"$work/app.log" 2>&1 &
 app=$!
 pids+=("$app")
-window=""
-for _ in $(seq 300); do
-  window="$(xdotool search --name '^Tarn 2260 ZAR$' 2>/dev/null | head -1)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "the installed application opened no window"
+wait_for_window '^Tarn 2260 ZAR$' >/dev/null || fail "the installed application opened no window"
 
 kill -TERM "$app"
 code=0
-for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+wait_for "$wait_seconds" process_ended "$app"
 wait "$app" || code=$?
 [ "$code" -eq 0 ] || fail "SIGTERM ended it with code $code"
 

@@ -1,12 +1,12 @@
 #pragma once
 
 // POSIX half of ChildProgram.h: posix_spawn with a pipe (stdin from /dev/null); stopped with SIGTERM, then SIGKILL.
+// The process itself; ChildProgram.h waits for it.
 
 #include <juce_core/juce_core.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -22,16 +22,11 @@ namespace testsupport
 {
     using ProcessId = pid_t;
 
-    class ChildProgram
+    class ChildProcess
     {
     public:
-        ChildProgram() = default;
-        ChildProgram (const ChildProgram&) = delete;
-        ~ChildProgram()
-        {
-            juce::String ignored;
-            stop (ignored);
-        }
+        ChildProcess() = default;
+        ChildProcess (const ChildProcess&) = delete;
 
         bool start (const juce::StringArray& arguments, juce::String& failure)
         {
@@ -93,28 +88,31 @@ namespace testsupport
             return true;
         }
 
-        int stop (juce::String& output)
+        bool isRunning() const
         {
-            if (pid <= 0)
-                return exitStatus;
+            // Asked without reaping it, so that its exit status is still there for stop or waitForEnd.
+            siginfo_t info {};
+            return pid > 0 && ::waitid (P_PID, (id_t) pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+        }
 
-            ::kill (pid, SIGTERM);
-            int status = 0;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        ProcessId processId() const { return pid; }
 
-            while (::waitpid (pid, &status, WNOHANG) == 0)
-            {
-                if (std::chrono::steady_clock::now() > deadline)
-                {
-                    ::kill (pid, SIGKILL);
-                    ::waitpid (pid, &status, 0);
-                    break;
-                }
+    protected:
+        bool started() const { return pid > 0; }
+        void askToStop() { ::kill (pid, SIGTERM); }
 
-                if (! readOutput (output, 10))
-                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
+        void forceStop()
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, &waitStatus, 0);
+        }
 
+        // Whether it has ended; its status is taken (the process reaped) when it has.
+        bool reapIfEnded() { return ::waitpid (pid, &waitStatus, WNOHANG) != 0; }
+
+        // The program has ended: the rest of its output, and its exit status.
+        int finish (juce::String& output)
+        {
             while (readOutput (output, 0))
             {
             }
@@ -122,15 +120,15 @@ namespace testsupport
             ::close (outputPipe);
             outputPipe = -1;
             pid = -1;
-            exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            exitStatus = WIFEXITED (waitStatus) ? WEXITSTATUS (waitStatus) : 128 + WTERMSIG (waitStatus);
             return exitStatus;
         }
 
-        ProcessId processId() const { return pid; }
+        int exitStatus = -1;
 
     private:
         pid_t pid = -1;
         int outputPipe = -1;
-        int exitStatus = -1;
+        int waitStatus = 0;
     };
 }

@@ -1,14 +1,16 @@
 #pragma once
 
 // Windows half of ChildProgram.h: CreateProcess with an anonymous pipe, polled with PeekNamedPipe.
+// The process itself; ChildProgram.h waits for it.
 // A console program cannot be asked to stop by another process without a shared console, so a
 // program still running at stop() is ended with TerminateProcess and counts as stopped cleanly (the
 // rack emulator writes its log line by line, so nothing of it is lost).
 
+#include "support/Waits.h"
+
 #include <juce_core/juce_core.h>
 
 #include <chrono>
-#include <thread>
 
 // Winsock first: windows.h alone would bring in the old winsock.h, which Boost.Asio refuses.
 #ifndef NOMINMAX
@@ -21,16 +23,11 @@ namespace testsupport
 {
     using ProcessId = DWORD;
 
-    class ChildProgram
+    class ChildProcess
     {
     public:
-        ChildProgram() = default;
-        ChildProgram (const ChildProgram&) = delete;
-        ~ChildProgram()
-        {
-            juce::String ignored;
-            stop (ignored);
-        }
+        ChildProcess() = default;
+        ChildProcess (const ChildProcess&) = delete;
 
         bool start (const juce::StringArray& arguments, juce::String& failure)
         {
@@ -65,7 +62,7 @@ namespace testsupport
             if (! ok)
             {
                 closeHandle (outputPipe);
-                failure = "cannot start " + arguments[0];
+                failure = "cannot start " + arguments[0] + " (error " + juce::String ((int) GetLastError()) + ")";
                 return false;
             }
 
@@ -80,43 +77,56 @@ namespace testsupport
             if (outputPipe == nullptr)
                 return false;
 
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+            bool read = false;
 
-            for (;;)
-            {
+            waitUntil ([&] {
                 DWORD available = 0;
                 if (! PeekNamedPipe (outputPipe, nullptr, 0, nullptr, &available, nullptr))
-                    return false;   // the program has ended and everything has been read
+                    return true;   // the program has ended and everything has been read
 
-                if (available > 0)
-                {
-                    char buffer[4096];
-                    DWORD n = 0;
-                    if (! ReadFile (outputPipe, buffer, std::min<DWORD> (available, sizeof (buffer)), &n, nullptr) || n == 0)
-                        return false;
-
-                    // Text as the C runtime reads it: the program's CR LF line ends become LF.
-                    output = (output + juce::String::fromUTF8 (buffer, (int) n)).replace ("\r\n", "\n");
-                    return true;
-                }
-
-                if (std::chrono::steady_clock::now() >= deadline)
+                if (available == 0)
                     return false;
 
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
+                char buffer[4096];
+                DWORD n = 0;
+                if (ReadFile (outputPipe, buffer, std::min<DWORD> (available, sizeof (buffer)), &n, nullptr) && n > 0)
+                {
+                    // Text as the C runtime reads it: the program's CR LF line ends become LF.
+                    output = (output + juce::String::fromUTF8 (buffer, (int) n)).replace ("\r\n", "\n");
+                    read = true;
+                }
+
+                return true;
+            }, std::chrono::milliseconds (timeoutMs));
+
+            return read;
         }
 
-        int stop (juce::String& output)
+        bool isRunning() const
         {
-            if (process == nullptr)
-                return exitStatus;
+            return process != nullptr && WaitForSingleObject (process, 0) == WAIT_TIMEOUT;
+        }
 
-            if (WaitForSingleObject (process, 0) == WAIT_TIMEOUT)
+        ProcessId processId() const { return pid; }
+
+    protected:
+        bool started() const { return process != nullptr; }
+
+        void askToStop()
+        {
+            if (isRunning())
                 TerminateProcess (process, 0);
+        }
 
-            WaitForSingleObject (process, 10000);
+        void forceStop() {}   // TerminateProcess is all there is
 
+        // Whether it has ended. The end is the process's, not the pipe's: the pipe may close a little
+        // before the process object is signalled, and only then is the exit code there.
+        bool reapIfEnded() { return WaitForSingleObject (process, 0) != WAIT_TIMEOUT; }
+
+        // The program has ended: the rest of its output, and its exit code.
+        int finish (juce::String& output)
+        {
             while (readOutput (output, 0))
             {
             }
@@ -129,7 +139,7 @@ namespace testsupport
             return exitStatus;
         }
 
-        ProcessId processId() const { return pid; }
+        int exitStatus = -1;
 
     private:
         static void closeHandle (HANDLE& handle)
@@ -186,6 +196,5 @@ namespace testsupport
         HANDLE process = nullptr;
         HANDLE outputPipe = nullptr;
         DWORD pid = 0;
-        int exitStatus = -1;
     };
 }

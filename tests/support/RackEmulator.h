@@ -3,6 +3,7 @@
 // Runs build/bin/rack-emulator for a test or benchmark and reads its JSON-lines log.
 
 #include "support/ChildProgram.h"
+#include "support/Waits.h"
 
 #include <juce_core/juce_core.h>
 
@@ -125,8 +126,10 @@ namespace testsupport
             logFile.deleteFile();
             output.clear();
             failure.clear();
-            logFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("rack-emulator", ".log", false);
+            // A random name, taken at once: the tests of other processes choose their logs beside it, and
+            // two that chose the same free name would write, and delete, each other's log.
+            logFile = juce::File::createTempFile ("-rack-emulator.log");
+            logFile.create();
 
             juce::StringArray all (launcher);
             all.add (binDirectory().getChildFile (programName).getFullPathName());
@@ -137,22 +140,23 @@ namespace testsupport
             if (! program.start (all, failure))
                 return false;
 
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+            // A program that ends before it is ready (a bad command line, a port taken) is waited for,
+            // never stopped: its exit status and its whole output are what it gave.
+            const bool settled = waitUntil ([&] {
+                const bool read = program.readOutput (output, 10);
+                return output.contains ("ready\n") || (! read && ! program.isRunning());
+            }, std::chrono::milliseconds (timeoutMs));
 
-            while (! output.contains ("ready\n"))
-            {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (
-                                      deadline - std::chrono::steady_clock::now()).count();
+            if (output.contains ("ready\n"))
+                return true;
 
-                if (left <= 0 || ! program.readOutput (output, (int) left))
-                {
-                    failure = "rack-emulator did not get ready: " + output;
-                    stop();
-                    return false;
-                }
-            }
+            if (settled)
+                failure = "rack-emulator ended with code " + juce::String (program.waitForEnd (output)) + " before it was ready: " + output;
+            else
+                failure = "rack-emulator did not get ready: " + output;
 
-            return true;
+            stop();
+            return false;
         }
 
         // Stops the emulator and waits for it; returns its exit status (0 for a clean stop).

@@ -1,10 +1,11 @@
 #include "ui/MainScreen.h"
 
 #include "support/TestDataFolder.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <memory>
 
 TEST (MainScreen, BuildsWithTheResetModelAndTheWindowSize)
 {
@@ -42,12 +43,25 @@ TEST (MainScreen, PaintsTheFrontPanelBackgroundBelowTheTopStrip)
     EXPECT_EQ (snapshot.getPixelAt (600, 247).getAlpha(), 0);
 }
 
-TEST (MainScreen, TearsDownWithinTheDeadline)
+// The session outlives its screen: once the screen is gone, an announcement that was pending when it
+// went reaches the session's other listeners and nothing of the screen (a screen still listening would
+// be called after its end, on panels already destroyed).
+TEST (MainScreen, GoesBeforeItsSessionAndHearsNoMore)
 {
-    const auto start = std::chrono::steady_clock::now();
+    struct Counter : RackSession::Listener
     {
-        RackSession session (placesWithoutRacks());
-        MainScreen screen (session);
-    }
-    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (12));
+        void rackStateChanged() override { ++changes; }
+        int changes = 0;
+    };
+
+    RackSession session (placesWithoutRacks());
+    Counter counter;
+    auto screen = std::make_unique<MainScreen> (session);
+    session.addListener (&counter);
+
+    session.edits().selectRack (2);
+    screen.reset();
+    EXPECT_TRUE (runLoopUntil ([&] { return counter.changes > 0; }));
+
+    session.removeListener (&counter);
 }

@@ -240,11 +240,9 @@ TEST (NetworkControlPanel, ShowsTheOscStateAndRemembersOscAtStart)
         auto& toggle = *findChild<juce::ToggleButton> (panel, "oscToggle");
         EXPECT_FALSE (toggle.getToggleState());
         toggle.triggerClick();
-        runLoopFor (30ms);
-        EXPECT_EQ (session->rememberedOsc(), "9000");
+        EXPECT_TRUE (runLoopUntil ([&] { return session->rememberedOsc() == "9000"; })) << session->rememberedOsc();
         toggle.triggerClick();
-        runLoopFor (30ms);
-        EXPECT_EQ (session->rememberedOsc(), "");
+        EXPECT_TRUE (runLoopUntil ([&] { return session->rememberedOsc().isEmpty(); })) << session->rememberedOsc();
     }
 
     session.reset();

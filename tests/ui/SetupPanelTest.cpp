@@ -35,8 +35,9 @@ namespace
             }));
         }
 
-        // Timer 5's first tick only takes copies of the texts; changes are written from the second on.
-        void waitForTheFirstLabelFilesTick() { runLoopFor (1100ms); }
+        // The label files' first pass only takes copies of the texts; changes are written from the
+        // second on. The test runs the first pass itself, so that the timer's next one writes.
+        void takeFirstLabelFilesPass() { session->syncLabelFiles(); }
 
         juce::TextButton& button (const char* name, size_t index = 0)
         {
@@ -528,7 +529,7 @@ TEST_F (SetupPanelTest, LoadAppliesTheStoreAndShowsTheSelectedRacksTexts)
     model.user().texts (1).macAddress = "00:11:22:33:44:55";
     model.user().selectRack (1);
     ASSERT_TRUE (runLoopUntil ([&] { return nameField (2).getText() == "Channel 3"; }));
-    waitForTheFirstLabelFilesTick();
+    takeFirstLabelFilesPass();
 
     presenter.chosenFile = store;
     juce::String previewed;
@@ -578,7 +579,7 @@ TEST_F (SetupPanelTest, ThePreviewWarnsAndCancelLoadsNothing)
 
     model.user().texts (2).macAddress = "00:11:22:33:44:55";
     model.user().selectRack (2);
-    waitForTheFirstLabelFilesTick();
+    takeFirstLabelFilesPass();
 
     presenter.chosenFile = store;
     std::vector<std::pair<juce::String, juce::Colour>> highlighted;
@@ -660,7 +661,7 @@ TEST (SetupPanelOnDisplay, TabStopsAtTheEndsOfTheFieldRow)
         return findChild<juce::TextButton> (panel.getNetworkPanel(), "Rescan")->getButtonText() == "Scan Network";
     }));
     session.edits().selectRack (0);
-    runLoopFor (200ms);
+    runLoopFor (200ms);   // lets the selection's refresh come before the keys
 
     struct Case
     {
@@ -691,11 +692,17 @@ TEST (SetupPanelOnDisplay, TabStopsAtTheEndsOfTheFieldRow)
         }));
 
         window.getPeer()->handleKeyPress (c.key);
-        runLoopFor (50ms);
+        const auto focusedName = [] {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            return focused != nullptr ? focused->getName() : juce::String ("nothing");
+        };
 
-        auto* focused = juce::Component::getCurrentlyFocusedComponent();
-        EXPECT_EQ (focused != nullptr && focused->getName() == c.field, c.staysInField)
-            << "focus on " << (focused != nullptr ? focused->getName() : juce::String ("nothing"));
+        if (c.staysInField)
+            runLoopFor (50ms);   // nothing moves it
+        else
+            runLoopUntil ([&] { return focusedName() != c.field; });
+
+        EXPECT_EQ (focusedName() == c.field, c.staysInField) << "focus on " << focusedName();
         field.hideEditor (true);
     }
 }

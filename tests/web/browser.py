@@ -118,7 +118,7 @@ def value(driver, key):
     return driver.execute_script("return window.tarnState && window.tarnState.get(arguments[0]);", key)
 
 
-def wait_for_value(driver, what, key, wanted, timeout=30.0):
+def wait_for_value(driver, what, key, wanted, timeout=h.GENEROUS):
     return h.wait_until(what, lambda: value(driver, key) == wanted, timeout)
 
 

@@ -54,7 +54,7 @@ def close_during_sweep(session, hosts, sweep_from):
                 times.setdefault(e["rack"], e["time"])
         return times if len(times) == len(hosts) else None
 
-    queried = wait_until("the sweep's query at both hosts", lambda: times_of("in"), timeout=20)
+    queried = wait_until("the sweep's query at both hosts", lambda: times_of("in"))
     session.close_app_through_window_manager(within=CLOSE_WITHIN)
     closed = wait_until("the probes' connections to close", lambda: times_of("event", "closed"))
     return all(closed[h] < queried[h] + REPLY_WAIT for h in hosts)

@@ -47,6 +47,9 @@ import time
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from waits import GENEROUS, Failure, wait_until  # noqa: E402
+
 SKIPPED = 77
 TOOLS = ("Xvfb", "xdotool", "xwininfo", "xdpyinfo", "xprop", "evilwm", "import")
 
@@ -121,22 +124,6 @@ def tick_box(k):
 
 def stop_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)   # PR_SET_PDEATHSIG
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_until(what, condition, timeout=10.0, interval=0.1):
-    """Polls condition() until it returns something true; fails after timeout seconds."""
-    deadline = time.monotonic() + timeout
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
-        time.sleep(interval)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -331,7 +318,7 @@ class Session:
             self.env["DISPLAY"] = display
             try:
                 wait_until("the X display", lambda: xvfb.poll() is not None
-                           or self.run(["xdpyinfo"]).returncode == 0, timeout=15)
+                           or self.run(["xdpyinfo"]).returncode == 0)
             except Failure:
                 raise Failure(f"Xvfb on {display} did not come up")
             if xvfb.poll() is None:
@@ -363,7 +350,7 @@ class Session:
         with open(self.work / "app.log", "ab") as log:
             self.app_process = self.start([*LAUNCHER, self.app, "--sweep", sweep_from or SWEEP_FROM, *options],
                                           stdout=log, stderr=log)
-        window = wait_until("the main window", lambda: self.find_window(f"^{APP_TITLE}$"), timeout=20)
+        window = wait_until("the main window", lambda: self.find_window(f"^{APP_TITLE}$"))
         # Clicks are aimed from this origin: Wine may place a window again after showing it.
         x, y, w, h = self.settled_geometry(window)
         scaled_desktop = LAUNCHER and self.env.get("TARN_WINE_DPI", "96") != "96"
@@ -376,9 +363,10 @@ class Session:
             print(f"  main window {w} x {h}: the frame's rounding under Wine ({size[0]} x {size[1]} asked)")
         self.origin, self.scale = (x, y), scale
 
-    def close_app_through_window_manager(self, within=3.0):
+    def close_app_through_window_manager(self, within=GENEROUS):
         """The window manager's close request (evilwm: Control+Alt+Escape on the current window). The
-        application must end with exit code 0 within the given seconds of the request."""
+        application must end with exit code 0 within the given seconds of the request (how long it
+        took is printed; the close's speed is measured by bench-load)."""
         self.move(*self.on_screen((600, 150)))
         if self.app_process.poll() is not None:
             raise Failure(f"the application ended on its own (code {self.app_process.returncode})")
@@ -422,7 +410,7 @@ class Session:
                 if self.geometry(window) != first:
                     return False
             return first
-        return wait_until("the window to settle", settled, timeout=20)
+        return wait_until("the window to settle", settled)
 
     def capture(self):
         shot = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
@@ -482,9 +470,8 @@ class Session:
         return distance < 0.12 and all(distance * 3 < mask_distance(shown, self.reference_mask(kind, o))
                                        for o in others)
 
-    def wait_for_shown(self, what, kind, place, text, others, timeout=10):
-        wait_until(what, lambda: self.shown_text_matches(self.capture(), kind, place, text, others),
-                   timeout=timeout, interval=0.2)
+    def wait_for_shown(self, what, kind, place, text, others):
+        wait_until(what, lambda: self.shown_text_matches(self.capture(), kind, place, text, others), interval=0.2)
 
     def wait_for_rack_buttons(self):
         names = [name for _, name in RACKS]
@@ -502,22 +489,23 @@ class Session:
             r, g, b = self.capture().rgb(*self.on_screen((x + 10, y + 4)))
             return b > 0x60 and b > r + 0x30
 
-        wait_until(f"rack button {n + 1} selected", selected, timeout=5)
-        time.sleep(0.3)   # the front panels take one refresh (66 ms) to show the rack
+        # The front panels take the rack in the same announcement of the session that colours the
+        # button, so they show it once the button does.
+        wait_until(f"rack button {n + 1} selected", selected)
 
     # --- the emulated racks' side ---------------------------------------------------------------
 
     def wait_for_command(self, rack, expected, since, what):
         """Waits for the next settings command after log index `since` and compares it byte for byte."""
         found = wait_until(f"{what}: a command to {rack}",
-                           lambda: self.log.commands(rack, SETTINGS_COMMAND, since), timeout=8)
+                           lambda: self.log.commands(rack, SETTINGS_COMMAND, since))
         index, _, payload = found[0]
         if payload != expected:
             raise Failure(f"{what}: {rack} received\n    {describe(payload)}\n  expected\n    {describe(expected)}")
         print(f"  {what}: {rack} <- {describe(payload)}")
         # The rack answers with the channel's new state; later steps start from it.
         wait_until(f"{what}: the report of {rack}",
-                   lambda: any(p[1] == expected[1] for _, p in self.log.state_reports(rack, index)), timeout=5)
+                   lambda: any(p[1] == expected[1] for _, p in self.log.state_reports(rack, index)))
 
     def rack_state(self, rack, channel):
         """A channel of a rack as the rack last reported it."""
@@ -546,7 +534,7 @@ class Session:
                     and any(p[0] == SETTINGS_COMMAND and p[1] == 8 for p in payloads[2:]))
 
         for rack, _ in RACKS:
-            wait_until(f"{rack} connected and given the rack-wide settings", lambda: pushed(rack), timeout=20)
+            wait_until(f"{rack} connected and given the rack-wide settings", lambda: pushed(rack))
 
     def check_commands(self, since, until, expected_channel_commands, run):
         """The complete list of settings commands each rack received between two log entries: pushes of
@@ -593,7 +581,7 @@ class Session:
         for attempt in range(4):
             self.click(SETUP_BUTTON)
             try:
-                window = wait_until("the Setup dialog", lambda: self.find_window("^Setup$"), timeout=6)
+                window = wait_until("the Setup dialog", lambda: self.find_window("^Setup$"), timeout=10)
                 break
             except Failure:
                 if attempt == 3:
@@ -646,7 +634,7 @@ class Session:
             x, y, w, h = wait_until("the preview's size", lambda: (g := self.settled_geometry(window))[3] > 300 and g)
             self.click_at(x + round(w * 462 / 622), y + round(h * 441 / 468))
             try:
-                wait_until(f"the window '{title}' to close", lambda: not self.find_window(f"^{title}$"), timeout=4)
+                wait_until(f"the window '{title}' to close", lambda: not self.find_window(f"^{title}$"), timeout=10)
                 return
             except Failure:
                 if attempt == 4:
@@ -660,8 +648,7 @@ class Session:
     def wait_for_label_file(self, mac, channel, text):
         line = f"L{channel}={text}\r\n"
         wait_until(f"label file of {mac} holding {line.strip()!r}",
-                   lambda: self.label_file(mac).exists() and line.encode() in self.label_file(mac).read_bytes(),
-                   timeout=6)
+                   lambda: self.label_file(mac).exists() and line.encode() in self.label_file(mac).read_bytes())
 
     def settings_macs(self):
         path = self.data_folder / "Tarn2260ZARapp.settings"
@@ -713,7 +700,7 @@ def first_run(s):
     # Setup: wait for the sweep, tick both racks, Exit.
     _, dialog, panel = s.open_setup()
     picture = wait_until("the sweep to end with two rack rows", lambda: s.sweep_ended_with_two_rows(panel),
-                         timeout=30, interval=0.3)
+                         interval=0.3)
     unticked = s.tick_box_area(picture, panel, 0)
     since = len(s.log.refresh())
     for k in range(len(RACKS)):
@@ -727,7 +714,7 @@ def first_run(s):
         areas = [s.tick_box_area(picture, panel, k) for k in range(len(RACKS))]
         return all(area_distance(a, unticked) > 20 for a in areas) and areas[0]
 
-    ticked = wait_until("both tick boxes ticked", ticked_boxes, timeout=5)
+    ticked = wait_until("both tick boxes ticked", ticked_boxes)
     s.exit_setup(panel)
 
     s.wait_for_links(since)
@@ -770,7 +757,7 @@ def first_run(s):
     s.click(SAVE_BUTTON)
     s.choose_file("Select or create a store file", STORE_NAME)
     store = s.documents / STORE_NAME
-    wait_until("the store file", store.exists, timeout=5)
+    wait_until("the store file", store.exists)
     saved_at = len(s.log.refresh())
     text = store.read_bytes().decode("ascii")
     if not text.startswith("ZAR store format 1.1 \r\n"):
@@ -803,8 +790,7 @@ def first_run(s):
     s.accept_store_preview()
     for rack, _ in RACKS:
         wait_until(f"{rack} given the loaded store",
-                   lambda: any(p[1] == 7 for _, _, p in s.log.commands(rack, SETTINGS_COMMAND, load_from)),
-                   timeout=10)
+                   lambda: any(p[1] == 7 for _, _, p in s.log.commands(rack, SETTINGS_COMMAND, load_from)))
     s.wait_for_shown("the loaded channel name", "label", name_field(0), TYPED_NAME, [OTHER_NAME])
     s.wait_for_label_file(mac_of(first), 0, TYPED_NAME)
     print("  store loaded through the file chooser; the saved name is back")
@@ -838,7 +824,7 @@ def second_run(s, ticked, unticked):
 
     _, _, panel = s.open_setup()
     picture = wait_until("the sweep to end with two rack rows", lambda: s.sweep_ended_with_two_rows(panel),
-                         timeout=30, interval=0.3)
+                         interval=0.3)
     for k in range(len(RACKS)):
         area = s.tick_box_area(picture, panel, k)
         if not area_distance(area, ticked) < area_distance(area, unticked):

@@ -20,6 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAILED: $*"; exit 1; }
+. "$root/tests/support/waits.sh"
 run() { "$root/scripts/under-wine" --display "$@"; }
 
 user_folder="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}"
@@ -40,13 +41,7 @@ echo "installed: program files, Start-menu shortcut, Add/Remove Programs entry"
 # The shortcut's program, through the shell as the Start menu opens it.
 run start /wait "$shortcut" --sweep 127.0.0.1 >"$work/app.log" 2>&1 &
 started=$!
-window=""
-for _ in $(seq 600); do
-  window="$(xdotool search --name '^Tarn 2260 ZAR$' 2>/dev/null | head -1)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "the shortcut's program showed no window"
+window="$(wait_for_window '^Tarn 2260 ZAR$')" || fail "the shortcut's program showed no window"
 size="$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
 [ "$size" = 1185x338 ] || fail "window is $size"
 echo "the shortcut's program shows its window ($size)"
@@ -66,10 +61,8 @@ cp "$settings" "$label" "$work/"
 
 # The uninstaller copies itself elsewhere and returns at once; its work is waited for.
 run 'C:\Program Files\Tarn\Tarn2260ZAR\Uninstall.exe' /S || fail "the uninstaller ended with code $?"
-for _ in $(seq 600); do
-  [ -e "$install_dir" ] || break
-  sleep 0.1
-done
+removed() { [ ! -e "$install_dir" ]; }
+wait_for "$wait_seconds" removed
 /usr/lib/wine/wineserver -w
 [ ! -e "$install_dir" ] || fail "program files left: $(ls "$install_dir")"
 [ ! -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tarn" ] || fail "the shortcut is left"

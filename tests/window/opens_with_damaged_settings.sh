@@ -5,6 +5,7 @@
 # time the window opens, the file is kept aside as .damaged and one line on stderr says so.
 # Exit 77 (skipped) where xdotool is not installed.
 set -u
+. "$(dirname "$0")/../support/waits.sh"
 app="$1"
 command -v xdotool >/dev/null || exit 77
 
@@ -23,19 +24,14 @@ mkdir -p "$folder"
 failed=0
 
 opens_with() {
-  local what="$1" content="$2" window=""
+  local what="$1" content="$2" window
   printf '%s' "$content" >"$settings"
   rm -f "$settings.damaged"
 
   "$app" --sweep 127.0.0.1 >"$work/app.log" 2>&1 &
   app_pid=$!
 
-  for _ in $(seq 300); do
-    window="$(xdotool search --name '^Tarn 2260 ZAR$' 2>/dev/null | head -1)"
-    [ -n "$window" ] && break
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  window="$(wait_for_window '^Tarn 2260 ZAR$' "$app_pid")"
 
   if [ -z "$window" ]; then
     echo "$what: no window"; cat "$work/app.log"; failed=1

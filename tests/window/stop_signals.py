@@ -36,13 +36,13 @@ def stop_with(s, signal_number):
 def tick_first_rack(s):
     _, dialog, panel = s.open_setup()
     picture = e2e.wait_until("the sweep to end with the rack rows", lambda: s.sweep_ended_with_two_rows(panel),
-                             timeout=30, interval=0.3)
+                             interval=0.3)
     unticked = s.tick_box_area(picture, panel, 0)
     x, y, w, h = e2e.tick_box(0)
     s.click_at(panel[0] + x + w // 2, panel[1] + y + h // 2)
     s.move(dialog[0] + 100, dialog[1] + dialog[3] + 40)
     e2e.wait_until("the first tick box ticked",
-                   lambda: e2e.area_distance(s.tick_box_area(s.capture(), panel, 0), unticked) > 20, timeout=20)
+                   lambda: e2e.area_distance(s.tick_box_area(s.capture(), panel, 0), unticked) > 20)
     s.exit_setup(panel)
 
 
@@ -69,7 +69,7 @@ def run(s):
     s.xdotool("key", "ctrl+a")
     s.xdotool("type", "--delay", "40", "Half Typed")
     # The keys and then the window manager's close request reach the application in this order.
-    s.close_app_through_window_manager(within=30)
+    s.close_app_through_window_manager()
     s.wait_for_label_file(macs[0], 0, "Half Typed")
     print("  the name typed without Return is in the label file")
 
