@@ -14,11 +14,12 @@ application is started with --sweep on loopback only and finds the racks in its 
   sending the press to the emulator logging the command (its log's clock is the same system clock).
 - Start to window: STARTS (default 5) starts of the program, from starting it to its window being
   mapped, in a prefix made by a first start that is not counted.
-- Idle CPU: the application with the eight racks connected, and build-windows/bin/bench-empty-window
-  (the framework's empty window, of the main window's size), each for SECONDS (default 30), alternated
-  ROUNDS times (default 2) so that both meet the same load; CPU time (user and system, from /proc) of
-  the program's process and of all the processes of its Wine prefix (the program, wineserver and Wine's
-  own services), as shares of one core.
+- Idle CPU: the application with the eight racks connected, the application with no rack, and
+  build-windows/bin/bench-empty-window (the framework's empty window, of the main window's size), each
+  for SECONDS (default 30), in turn ROUNDS times (default 2) so that all three meet the same load; CPU
+  time (user and system, from /proc) of the program's process and of all the processes of its Wine
+  prefix (the program, wineserver and Wine's own services), as shares of one core, with the program's
+  busiest threads.
 
 The machine's load average is printed before and after.
 """
@@ -154,13 +155,20 @@ def idle_cpu(s, start, seconds):
     process = start(s)
     time.sleep(3)   # past the rack-wide push and the first label-file pass
     pids = prefix_processes(s.env["WINEPREFIX"])
+    threads_before = window_idle.threads(process.pid)
     before_program, before_all, started = cpu_of([process.pid]), cpu_of(pids), time.monotonic()
     time.sleep(seconds)
     elapsed = time.monotonic() - started
     if process.poll() is not None:
         raise e2e.Failure("the program ended during the measurement")
     return (100.0 * (cpu_of([process.pid]) - before_program) / elapsed,
-            100.0 * (cpu_of(pids) - before_all) / elapsed)
+            100.0 * (cpu_of(pids) - before_all) / elapsed,
+            window_idle.busiest_threads(threads_before, window_idle.threads(process.pid), elapsed))
+
+
+def without_racks(s):
+    s.start_app()
+    return s.app_process
 
 
 def empty_window(s):
@@ -213,18 +221,21 @@ def main(argv):
         print(f"click to command at the rack (ms): {spread(latencies, 'ms', 2)}", flush=True)
         startup = in_session(lambda s: start_to_window(s, starts))
         print(f"start to window shown (s): {spread(startup, 's', 2)}", flush=True)
-        idle = {"application, eight quiet racks": [], "empty framework window": []}
+        programs = (("application, eight quiet racks", start_with_racks), ("application, no rack", without_racks),
+                    ("empty framework window", empty_window))
+        idle = {title: [] for title, _ in programs}
         for _ in range(rounds):
-            idle["application, eight quiet racks"].append(in_session(lambda s: idle_cpu(s, start_with_racks, seconds)))
-            idle["empty framework window"].append(in_session(lambda s: idle_cpu(s, empty_window, seconds)))
+            for title, start in programs:
+                idle[title].append(in_session(lambda s: idle_cpu(s, start, seconds)))
     except e2e.Failure as failure:
         print(f"FAILED: {failure}")
         return 1
 
     print(f"idle CPU, {rounds} alternated rounds of {seconds:.0f} s (% of one core: the program / its whole Wine prefix):")
     for title, results in idle.items():
-        shares = "; ".join(f"{program:.2f} / {everything:.2f}" for program, everything in results)
+        shares = "; ".join(f"{program:.2f} / {everything:.2f}" for program, everything, _ in results)
         print(f"  {title:32} {shares}")
+        print(f"  {'':32} busiest threads of the program, last round: {results[-1][2]}")
     print(f"after: {load()}")
     return 0
 
