@@ -9,9 +9,10 @@ Linux build's rack emulator with eight quiet racks (polls answered, no indicator
 namespace of its own when the system allows one (else on a loopback network of its own); the
 application is started with --sweep on loopback only and finds the racks in its settings file.
 
-- Click to command: CLICKS (default 50) clicks on channel 1's phantom button, each a press and a release
-  sent at once through XTEST, 600 ms after the rack's last command (a quiet rack); the time from
-  sending the press to the emulator logging the command (its log's clock is the same system clock).
+- Click to command: CLICKS (default 50) clicks on channel 1's phantom button of the rack shown, each a
+  press and a release sent at once through XTEST, 600 ms after the previous click's command (so no
+  double click, and the rack quiet but for its polls); the time from sending the press to the
+  emulator logging the command (its log's clock is the same system clock).
 - Start to window: STARTS (default 5) starts of the program, from starting it to its window being
   mapped, in a prefix made by a first start that is not counted.
 - Idle CPU: the application with the eight racks connected, the application with no rack, and
@@ -84,8 +85,8 @@ def start_with_racks(s):
 
 
 def click_to_command(s, clicks):
-    """Milliseconds from each click on channel 1's phantom button to the command at the first rack."""
-    rack = e2e.RACKS[0][0]
+    """Milliseconds from each click on channel 1's phantom button to the command at the shown rack
+    (whichever rack's button the window lists first)."""
     s.select_rack(0)
     s.move(*s.on_screen(e2e.lit_button_centre(0, 0)))
     pointer = Pointer(s.env["DISPLAY"])
@@ -95,8 +96,9 @@ def click_to_command(s, clicks):
             time.sleep(0.6)   # a quiet rack (its last command long gone), and no double click
             since = len(s.log.refresh())
             sent = pointer.click()
-            found = e2e.wait_until(f"click {n + 1}: a command to {rack}",
-                                   lambda: s.log.commands(rack, e2e.SETTINGS_COMMAND, since), timeout=10)
+            found = e2e.wait_until(f"click {n + 1}: a command to a rack", lambda: sorted(
+                command for rack, _ in e2e.RACKS for command in s.log.commands(rack, e2e.SETTINGS_COMMAND, since)),
+                timeout=10)
             index, _, payload = found[0]
             if payload[1] != 0:
                 raise e2e.Failure(f"click {n + 1}: {e2e.describe(payload)}")
