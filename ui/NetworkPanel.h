@@ -71,8 +71,8 @@ private:
     std::array<juce::ToggleButton, rackRowCount> rackToggles;
     std::array<juce::Label, rackRowCount> addressLabels;
     juce::GroupComponent networkGroup { "Network Control", TRANS ("Network Control") };
-    juce::GroupComponent informationGroup { "new group", TRANS ("Information") };
-    juce::TextButton exitButton { "new button" };
+    juce::GroupComponent informationGroup { "informationGroup", TRANS ("Information") };
+    juce::TextButton exitButton { "exit" };
     juce::Label versionLabel { "GUIVersion" };
     juce::ToggleButton oscToggle { "oscToggle" };
     juce::TextButton rescanButton { "Rescan" };
@@ -81,8 +81,8 @@ private:
     juce::TextButton renameButton { "Rename" };
     juce::TextButton identifyButton { "Identify" };
     juce::Label devicesLabel { "TarnDevices" };
-    juce::Label deviceInfoLabel { "new label" };
-    juce::ComboBox deviceChooser { "new combo box" };
+    juce::Label deviceInfoLabel { "deviceInfo" };
+    juce::ComboBox deviceChooser { "deviceChooser" };
     juce::Label statusLabel { "statusInfo" };
     juce::Label requestLabel { "requestResult" };
     ScaleChooser scaleChooser;

@@ -110,9 +110,9 @@ SetupPanel::SetupPanel (juce::Component* ownerComponent, RackSession& rackSessio
 
     for (int c = 0; c < channelCount; ++c)
     {
-        nameFields[(size_t) c] = makeField ("newChName " + juce::String (c), "Channel " + juce::String (c + 1),
+        nameFields[(size_t) c] = makeField ("channelName " + juce::String (c), "Channel " + juce::String (c + 1),
                                             { 74 + 116 * c, 253, 115, 27 }, 17.0f, juce::Justification::centred);
-        notesFields[(size_t) c] = makeField ("newNotesName " + juce::String (c), "Notes/Comments",
+        notesFields[(size_t) c] = makeField ("channelNotes " + juce::String (c), "Notes/Comments",
                                              { 74 + 116 * c, 285, 115, 50 }, 16.0f, juce::Justification::topLeft);
 
         nameFields[(size_t) c]->setTitle ("channel " + juce::String (c + 1) + ", name");
@@ -270,13 +270,13 @@ bool SetupPanel::keyPressed (const juce::KeyPress& key)
     // leave the row of fields: they do nothing. A field that has the focus without being edited lets
     // the keyboard go on through the window.
     const auto* focused = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
-    const auto focusedName = focused != nullptr ? focused->getName() : juce::String();
+    const auto* field = focused != nullptr ? focused->getParentComponent() : nullptr;
 
-    if (key == juce::KeyPress (juce::KeyPress::tabKey) && focusedName == "newNotesName 7")
+    if (key == juce::KeyPress (juce::KeyPress::tabKey) && field == notesFields.back().get())
         return true;
 
     if (key == juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0)
-        && focusedName == "newChName 0")
+        && field == nameFields.front().get())
         return true;
 
     return false;

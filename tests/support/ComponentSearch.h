@@ -6,7 +6,7 @@
 
 #include <vector>
 
-// Finds components by their component names ("okButton", "newChName 0"), depth first, in child
+// Finds components by their component names ("okButton", "channelName 0"), depth first, in child
 // order, so that tests can drive a panel through its own child components.
 template <typename Type = juce::Component>
 std::vector<Type*> findAllChildren (juce::Component& parent, const juce::String& name)

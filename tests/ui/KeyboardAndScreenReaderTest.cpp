@@ -198,9 +198,9 @@ TEST_F (KeyboardAndScreenReader, TabGoesThroughTheControlsInReadingOrderAndBack)
     for (const auto& [stop, button] : { std::pair<size_t, int> { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 4 }, { 4, 5 } })
         EXPECT_EQ (forwards[masterAt + stop], &master.getButton (button)) << "master stop " << stop;
 
-    EXPECT_EQ (forwards[masterAt + 5]->getName(), "newChName 0");
-    EXPECT_EQ (forwards[masterAt + 6]->getName(), "newNotesName 0");
-    EXPECT_EQ (forwards.back()->getName(), "newNotesName 7");
+    EXPECT_EQ (forwards[masterAt + 5]->getName(), "channelName 0");
+    EXPECT_EQ (forwards[masterAt + 6]->getName(), "channelNotes 0");
+    EXPECT_EQ (forwards.back()->getName(), "channelNotes 7");
 
     // Shift+Tab goes the same way backwards.
     auto backwards = walk (shiftTab);
@@ -349,7 +349,7 @@ TEST_F (KeyboardAndScreenReader, SpaceAndReturnPressButtonsAndArrowsTurnKnobs)
 
 TEST_F (KeyboardAndScreenReader, ShortcutsSaveLoadAndChooseARackWhereverTheFocusIs)
 {
-    focusOn (*findChild<juce::Label> (screen.getSetupPanel(), "newChName 4"));
+    focusOn (*findChild<juce::Label> (screen.getSetupPanel(), "channelName 4"));
 
     EXPECT_TRUE (window.press (command ('2')));
     EXPECT_EQ (model.selectedRack(), 1);

@@ -89,7 +89,7 @@ namespace
         juce::ToggleButton& toggle (size_t row) { return *findChild<juce::ToggleButton> (*panel, "Ctrl Me", row); }
         juce::Label& addressLabel (size_t row) { return *findChild<juce::Label> (*panel, " ", row); }
         juce::Label& label (const char* name) { return *findChild<juce::Label> (*panel, name); }
-        juce::ComboBox& chooser() { return *findChild<juce::ComboBox> (*panel, "new combo box"); }
+        juce::ComboBox& chooser() { return *findChild<juce::ComboBox> (*panel, "deviceChooser"); }
 
         bool sweepEnded() { return button ("Rescan").getButtonText() == "Scan Network"; }
 
@@ -156,7 +156,7 @@ TEST (NetworkControlPanel, ComponentsSitAtTheirPlacesInTheirColours)
     EXPECT_EQ (p.panel->getHeight(), 220 + WebRemotePanel::height);   // the browser remote below
 
     const Layout buttons[] = {
-        { "new button", { 30, 179, 70, 24 }, 0xFF8B0000, 0xFFF0F8FF, "Exit" },
+        { "exit", { 30, 179, 70, 24 }, 0xFF8B0000, 0xFFF0F8FF, "Exit" },
         { "Reset", { 320, 179, 100, 24 }, 0xFF2F5779, 0xFFFFFFFF, "Set To Default" },
         { "5190Link", { 445, 179, 110, 24 }, 0xFF008B8B, 0xFFFFFFFF, "5190 Control" },
         { "Rename", { 435, 28, 65, 24 }, 0xFF2F4F4F, 0xFFFFFFFF, "Rename" },
@@ -177,7 +177,7 @@ TEST (NetworkControlPanel, ComponentsSitAtTheirPlacesInTheirColours)
         { "GUIVersion", { 21, 26, 405, 75 }, 0xFFF0F8FF, nullptr },
         { "TarnDevices", { 220, 149, 168, 24 }, 0xFFE8E801, nullptr },
         { "statusInfo", { 220, 90, 362, 24 }, 0xFFE8E801, "Status: idle" },
-        { "new label", { 220, 55, 370, 118 }, 0, nullptr },
+        { "deviceInfo", { 220, 55, 370, 118 }, 0, nullptr },
     };
     for (const auto& row : labels)
     {
@@ -197,7 +197,7 @@ TEST (NetworkControlPanel, ComponentsSitAtTheirPlacesInTheirColours)
 
     for (auto [name, bounds, text] : { std::tuple { "Found", juce::Rectangle<int> (580, 3, 280, 210), "Select Racks to Control" },
                                        std::tuple { "Network Control", juce::Rectangle<int> (180, 3, 390, 210), "Network Control" },
-                                       std::tuple { "new group", juce::Rectangle<int> (13, 3, 160, 155), "Information" } })
+                                       std::tuple { "informationGroup", juce::Rectangle<int> (13, 3, 160, 155), "Information" } })
     {
         auto* group = findChild<juce::GroupComponent> (*p.panel, name);
         ASSERT_NE (group, nullptr) << name;
@@ -285,10 +285,10 @@ TEST (NetworkControlPanel, ShowsTheRacksFoundInRowsAndTheDropDownList)
     ASSERT_TRUE (runLoopUntil ([&] { return p.chooser().getSelectedId() == 1; }));
     const auto first = p.toggle (0).getButtonText();
     const auto& fake = p.fakes[first == "Stage Left" ? 0 : first == "Rack 12" ? 1 : 2];
-    EXPECT_EQ (p.label ("new label").getText(),
+    EXPECT_EQ (p.label ("deviceInfo").getText(),
                "Device Type: 2260 ZAR\nName: " + first + "\nIP Address: " + juce::String (fake.address())
                    + "\nMAC Address: " + formatMac (fake.record().mac()) + "\nFirmware Version: 7\n");
-    EXPECT_EQ (p.label ("new label").findColour (juce::Label::textColourId), juce::Colour (0xFFFAEBD7));
+    EXPECT_EQ (p.label ("deviceInfo").findColour (juce::Label::textColourId), juce::Colour (0xFFFAEBD7));
 
     // Nothing is ticked yet: no slot is assigned.
     EXPECT_EQ (p.model.rackCount(), 0);
@@ -361,7 +361,7 @@ TEST (NetworkControlPanel, ButtonsDoNothingWhileASweepRuns)
     p.model.user().texts (0).macAddress = formatMac (fakeMac (11));
     p.model.reports (0).applyReported (Param::micGain, 33);
 
-    for (const char* name : { "new button", "Rename", "Reset", "Identify", "5190Link", "Rescan" })
+    for (const char* name : { "exit", "Rename", "Reset", "Identify", "5190Link", "Rescan" })
         p.button (name).triggerClick();
     p.toggle (0).triggerClick();
     runLoopFor (200ms);
@@ -377,7 +377,7 @@ TEST (NetworkControlPanel, ButtonsDoNothingWhileASweepRuns)
     p.fakes[1].releaseReplies (1);
     ASSERT_TRUE (p.waitForList (2));
     // Once idle, Exit ends the dialog with 1.
-    p.button ("new button").triggerClick();
+    p.button ("exit").triggerClick();
     EXPECT_EQ (dialog.waitForResult(), 1);
 }
 
@@ -421,7 +421,7 @@ TEST (NetworkControlPanel, RenameSendsTheNewNameAndKeepsTheDeviceChosen)
     EXPECT_EQ (p.fakes[fakeIndex].requestCount (DiscoveryProtocol::renameRequest), 1);
     EXPECT_EQ (p.chooser().getSelectedId(), 2);
     EXPECT_EQ (p.chooser().getItemText (1), "2260 ZAR  |  Stage Right");
-    EXPECT_TRUE (p.label ("new label").getText().contains ("Name: Stage Right\n"));
+    EXPECT_TRUE (p.label ("deviceInfo").getText().contains ("Name: Stage Right\n"));
 
     // An empty name: nothing is sent, but the list is refreshed (and the choice kept).
     p.presenter.answerDialog = typeAndPressOk ({});
@@ -478,7 +478,7 @@ TEST (NetworkControlPanel, TheChoiceIsKeptAcrossTickBoxClicks)
     p.choose (3);
     p.click (p.toggle (0));
     EXPECT_EQ (p.chooser().getSelectedId(), 3);
-    EXPECT_TRUE (p.label ("new label").getText().contains ("IP Address: " + p.addressLabel (2).getText() + "\n"));
+    EXPECT_TRUE (p.label ("deviceInfo").getText().contains ("IP Address: " + p.addressLabel (2).getText() + "\n"));
 }
 
 TEST (NetworkControlPanel, IdentifyAsksTheChosenDevice)

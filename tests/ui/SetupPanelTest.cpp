@@ -45,8 +45,8 @@ namespace
         }
 
         juce::Label& storeLabel() { return *findChild<juce::Label> (*panel, "  "); }
-        juce::Label& nameField (int c) { return *findChild<juce::Label> (*panel, "newChName " + juce::String (c)); }
-        juce::Label& notesField (int c) { return *findChild<juce::Label> (*panel, "newNotesName " + juce::String (c)); }
+        juce::Label& nameField (int c) { return *findChild<juce::Label> (*panel, "channelName " + juce::String (c)); }
+        juce::Label& notesField (int c) { return *findChild<juce::Label> (*panel, "channelNotes " + juce::String (c)); }
 
         // Three assigned racks as the slot assignment leaves them: buttons in name order 1, 0, 2.
         void assignThreeRacks()
@@ -672,11 +672,11 @@ TEST (SetupPanelOnDisplay, TabStopsAtTheEndsOfTheFieldRow)
     const juce::KeyPress tab (juce::KeyPress::tabKey);
     const juce::KeyPress shiftTab (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
     const Case cases[] = {
-        { "newNotesName 7", tab, true },
-        { "newChName 0", shiftTab, true },
-        { "newChName 3", tab, false },
-        { "newNotesName 7", shiftTab, false },
-        { "newChName 0", tab, false },
+        { "channelNotes 7", tab, true },
+        { "channelName 0", shiftTab, true },
+        { "channelName 3", tab, false },
+        { "channelNotes 7", shiftTab, false },
+        { "channelName 0", tab, false },
     };
 
     for (const auto& c : cases)
@@ -737,7 +737,7 @@ TEST (SetupPanelOnDisplay, TheSetupDialogReturnsAtOnceAndLeavesThePanelAlive)
     EXPECT_FALSE (dialog->isResizable());
 
     // Exit closes the dialog; the panel lives on for the next time.
-    findChild<juce::TextButton> (options, "new button")->triggerClick();
+    findChild<juce::TextButton> (options, "exit")->triggerClick();
     ASSERT_TRUE (runLoopUntil ([&] { return dialog == nullptr; }));
     EXPECT_EQ (options.getParentComponent(), nullptr);
 

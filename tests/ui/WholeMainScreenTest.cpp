@@ -67,8 +67,8 @@ TEST (WholeMainScreen, TheRememberedRackComesBackLockedWithItsLabels)
         << rackButton.getButtonText() << (rackButton.isVisible() ? " shown" : " hidden");
 
     // The labels of the label file show in the fields.
-    auto& kickName = *findChild<juce::Label> (setup, "newChName 0");
-    auto& kickNotes = *findChild<juce::Label> (setup, "newNotesName 0");
+    auto& kickName = *findChild<juce::Label> (setup, "channelName 0");
+    auto& kickNotes = *findChild<juce::Label> (setup, "channelNotes 0");
     ASSERT_TRUE (runLoopUntil ([&] { return kickName.getText() == "Kick In"; }));
     EXPECT_EQ (kickNotes.getText(), "Beta 91");
 
@@ -100,7 +100,7 @@ TEST (WholeMainScreen, TheRememberedRackComesBackLockedWithItsLabels)
     EXPECT_TRUE (emulator.frames ("127.0.93.11", "in").empty());
 
     // A changed label reaches the label file within about a second.
-    auto& snareName = *findChild<juce::Label> (setup, "newChName 1");
+    auto& snareName = *findChild<juce::Label> (setup, "channelName 1");
     typeIntoLabel (snareName, "Snare Top");
     EXPECT_EQ (model.rack (0).channelLabel[1], "Snare Top");
     EXPECT_TRUE (runLoopUntil ([&] { return labelFile.loadFileAsString().contains ("L1=Snare Top\r\n"); }));
