@@ -454,9 +454,15 @@ class Session:
                 args = ["rack-button", *map(str, RACK_BUTTON_SIZE), text, program_path(out)]
             else:
                 args = ["label", *map(str, NAME_FIELD_SIZE), str(NAME_FIELD_FONT), text, program_path(out)]
-            result = self.run([*LAUNCHER, self.snapshot_tool, *args])
+            # Drawn twice at most: under Wine the tool, started beside the running application, has
+            # once ended without a word; a second failure is reported with its code.
+            for attempt in range(2):
+                result = self.run([*LAUNCHER, self.snapshot_tool, *args])
+                if result.returncode == 0:
+                    break
+                print(f"  widget-snapshot ended with code {result.returncode}: {result.stderr.strip()}")
             if result.returncode != 0:
-                raise Failure(f"widget-snapshot failed: {result.stderr}")
+                raise Failure(f"widget-snapshot failed with code {result.returncode}: {result.stderr}")
             picture = Picture.load(out)
             x, y, w, h = compared_area(kind)
             self.references[key] = picture.text_mask(x, y, w, h)
@@ -586,10 +592,16 @@ class Session:
             except Failure:
                 if attempt == 3:
                     raise
+        dialog, panel = self.setup_geometry(window)
+        x, y, w, h = dialog
+        self.move(x + 100, y + h + 40)   # away from every tick box and button
+        return window, dialog, panel
+
+    def setup_geometry(self, window):
+        """The Setup dialog's settled place and size, and where its network panel starts."""
         x, y, w, h = wait_until("the Setup dialog's size", lambda: (g := self.settled_geometry(window))[2] > OPTIONS_SIZE[0] and g)
         border = (w - OPTIONS_SIZE[0]) // 2
-        self.move(x + 100, y + h + 40)   # away from every tick box and button
-        return window, (x, y, w, h), (x + border, y + h - OPTIONS_SIZE[1] - border)
+        return (x, y, w, h), (x + border, y + h - OPTIONS_SIZE[1] - border)
 
     def sweep_ended_with_two_rows(self, panel):
         picture = self.capture()
@@ -607,9 +619,20 @@ class Session:
         x, y, w, h = tick_box(k)
         return picture.area(panel[0] + x, panel[1] + y, w, h)
 
-    def exit_setup(self, panel):
-        self.click_at(panel[0] + EXIT_BUTTON[0], panel[1] + EXIT_BUTTON[1])
-        wait_until("the Setup dialog to close", lambda: not self.find_window("^Setup$"))
+    def exit_setup(self, window):
+        # Exit is aimed from where the dialog stands now, and clicked again while the dialog stays
+        # (under Wine a click may be taken as the window's activation only).
+        for attempt in range(4):
+            if not self.find_window("^Setup$"):
+                return   # closed by the last click, later than the wait
+            _, panel = self.setup_geometry(window)
+            self.click_at(panel[0] + EXIT_BUTTON[0], panel[1] + EXIT_BUTTON[1])
+            try:
+                wait_until("the Setup dialog to close", lambda: not self.find_window("^Setup$"), timeout=10)
+                return
+            except Failure:
+                if attempt == 3:
+                    raise
 
     def choose_file(self, title, name):
         """Types a file name into the file chooser and confirms it with Return: the framework's own on
@@ -631,6 +654,8 @@ class Session:
         # Load's place lies below the main window, so a click after the close meets nothing. The place
         # is read again for each click, from where the window has settled.
         for attempt in range(5):
+            if not self.find_window(f"^{title}$"):
+                return   # closed by the last click, later than the wait
             x, y, w, h = wait_until("the preview's size", lambda: (g := self.settled_geometry(window))[3] > 300 and g)
             self.click_at(x + round(w * 462 / 622), y + round(h * 441 / 468))
             try:
@@ -698,7 +723,7 @@ def first_run(s):
     s.start_app()
 
     # Setup: wait for the sweep, tick both racks, Exit.
-    _, dialog, panel = s.open_setup()
+    setup, dialog, panel = s.open_setup()
     picture = wait_until("the sweep to end with two rack rows", lambda: s.sweep_ended_with_two_rows(panel),
                          interval=0.3)
     unticked = s.tick_box_area(picture, panel, 0)
@@ -715,7 +740,7 @@ def first_run(s):
         return all(area_distance(a, unticked) > 20 for a in areas) and areas[0]
 
     ticked = wait_until("both tick boxes ticked", ticked_boxes)
-    s.exit_setup(panel)
+    s.exit_setup(setup)
 
     s.wait_for_links(since)
     s.wait_for_rack_buttons()
@@ -822,7 +847,7 @@ def second_run(s, ticked, unticked):
     s.wait_for_shown("the saved channel name", "label", name_field(0), TYPED_NAME, [OTHER_NAME, "Channel 1"])
     print(f"  the first rack shows '{TYPED_NAME}' again")
 
-    _, _, panel = s.open_setup()
+    setup, _, panel = s.open_setup()
     picture = wait_until("the sweep to end with two rack rows", lambda: s.sweep_ended_with_two_rows(panel),
                          interval=0.3)
     for k in range(len(RACKS)):
@@ -830,7 +855,7 @@ def second_run(s, ticked, unticked):
         if not area_distance(area, ticked) < area_distance(area, unticked):
             raise Failure(f"rack row {k + 1} is not ticked after the restart")
     print("  both rack rows ticked in the Setup dialog")
-    s.exit_setup(panel)
+    s.exit_setup(setup)
 
     s.close_app_through_window_manager()
     s.check_commands(since, len(s.log.refresh()), {rack: [] for rack, _ in RACKS}, "second run")
