@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     const int to = input.ConsumeIntegralInRange<int> (0, rackSlotCount - 1);
     fromStore.user().texts (to).macAddress = mac;
     const auto store = StoreFile::bytesOf (model);
-    StoreFile::loadBytes (fromStore, { static_cast<const char*> (store.getData()), store.getSize() }, nullptr);
+    require (static_cast<bool> (StoreFile::loadBytes (fromStore, { static_cast<const char*> (store.getData()), store.getSize() }, nullptr)),
+             "a store of kept texts loads");
 
     RackRecord fromLabelFile;
     const auto labelFile = RackLabelFile::contentsFor (rack);

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
             model.user().texts (s).macAddress = macPool[next++];
 
     model.user().selectRack (input.ConsumeIntegralInRange<int> (0, noRack));
-    StoreFile::loadBytes (model, input.ConsumeRemainingBytesAsString(), nullptr);
+    // Refused or loaded, what is checked is what the model holds afterwards.
+    (void) StoreFile::loadBytes (model, input.ConsumeRemainingBytesAsString(), nullptr);
 
     static const RackModel untouched;
 
