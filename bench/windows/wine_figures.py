@@ -119,7 +119,7 @@ def start_to_window(s, starts):
             ["xdotool", "search", "--onlyvisible", "--name", f"^{e2e.APP_TITLE}$"]).stdout.split(),
             timeout=30, interval=0.02)
         took = time.monotonic() - before
-        s.origin = s.settled_geometry(window[0])[:2]
+        s.origin = s.settled_geometry(f"^{e2e.APP_TITLE}$")[:2]
         s.close_app_through_window_manager(within=10)
         return took
 

@@ -352,7 +352,7 @@ class Session:
                                           stdout=log, stderr=log)
         window = wait_until("the main window", lambda: self.find_window(f"^{APP_TITLE}$"))
         # Clicks are aimed from this origin: Wine may place a window again after showing it.
-        x, y, w, h = self.settled_geometry(window)
+        x, y, w, h = self.settled_geometry(f"^{APP_TITLE}$")
         scaled_desktop = LAUNCHER and self.env.get("TARN_WINE_DPI", "96") != "96"
         if (w, h) != size and not (scaled_desktop and 0 <= w - size[0] <= 2 and 0 <= h - size[1] <= 1):
             raise Failure(f"main window is {w} x {h}, expected {size[0]} x {size[1]}")
@@ -395,22 +395,40 @@ class Session:
         ids = self.run(["xdotool", "search", "--name", title_pattern]).stdout.split()
         return ids[0] if ids else None
 
-    def geometry(self, window):
-        info = self.run(["xwininfo", "-id", window]).stdout
-        value = lambda key: int(re.search(rf"{key}:\s+(-?\d+)", info).group(1))
-        return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
+    def stays_closed(self, title_pattern):
+        """True when no window has that title in three looks over 1 s (the framework may replace a
+        window with another, leaving a moment with none)."""
+        for look in range(3):
+            if look:
+                time.sleep(0.5)
+            if self.find_window(title_pattern):
+                return False
+        return True
 
-    def settled_geometry(self, window):
-        """The window's geometry once three readings over 0.6 s agree (Wine places a new window after
-        showing it, later on a busy machine)."""
+    def geometry(self, window):
+        """The window's place and size, or None once it is gone."""
+        info = self.run(["xwininfo", "-id", window]).stdout
+        found = [re.search(rf"{key}:\s+(-?\d+)", info)
+                 for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+        return None if None in found else tuple(int(m.group(1)) for m in found)
+
+    def settled_geometry(self, title_pattern):
+        """The geometry of the window with that title once three readings over 0.6 s find the same
+        window at the same place. Wine places a new window again after showing it, later on a busy
+        machine, and the framework may replace a dialog's first window with another."""
+        def reading():
+            window = self.find_window(title_pattern)
+            return window and (window, self.geometry(window))
         def settled():
-            first = self.geometry(window)
+            first = reading()
+            if not first or first[1] is None:
+                return False
             for _ in range(2):
                 time.sleep(0.3)
-                if self.geometry(window) != first:
+                if reading() != first:
                     return False
-            return first
-        return wait_until("the window to settle", settled)
+            return first[1]
+        return wait_until(f"the window {title_pattern!r} to settle", settled)
 
     def capture(self):
         shot = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
@@ -592,14 +610,14 @@ class Session:
             except Failure:
                 if attempt == 3:
                     raise
-        dialog, panel = self.setup_geometry(window)
+        dialog, panel = self.setup_geometry()
         x, y, w, h = dialog
         self.move(x + 100, y + h + 40)   # away from every tick box and button
         return window, dialog, panel
 
-    def setup_geometry(self, window):
+    def setup_geometry(self):
         """The Setup dialog's settled place and size, and where its network panel starts."""
-        x, y, w, h = wait_until("the Setup dialog's size", lambda: (g := self.settled_geometry(window))[2] > OPTIONS_SIZE[0] and g)
+        x, y, w, h = wait_until("the Setup dialog's size", lambda: (g := self.settled_geometry("^Setup$"))[2] > OPTIONS_SIZE[0] and g)
         border = (w - OPTIONS_SIZE[0]) // 2
         return (x, y, w, h), (x + border, y + h - OPTIONS_SIZE[1] - border)
 
@@ -619,13 +637,13 @@ class Session:
         x, y, w, h = tick_box(k)
         return picture.area(panel[0] + x, panel[1] + y, w, h)
 
-    def exit_setup(self, window):
+    def exit_setup(self):
         # Exit is aimed from where the dialog stands now, and clicked again while the dialog stays
         # (under Wine a click may be taken as the window's activation only).
         for attempt in range(4):
-            if not self.find_window("^Setup$"):
+            if self.stays_closed("^Setup$"):
                 return   # closed by the last click, later than the wait
-            _, panel = self.setup_geometry(window)
+            _, panel = self.setup_geometry()
             self.click_at(panel[0] + EXIT_BUTTON[0], panel[1] + EXIT_BUTTON[1])
             try:
                 wait_until("the Setup dialog to close", lambda: not self.find_window("^Setup$"), timeout=10)
@@ -638,7 +656,7 @@ class Session:
         """Types a file name into the file chooser and confirms it with Return: the framework's own on
         Linux, Wine's common dialog (which opens with the focus in its file name box) on Windows."""
         window = wait_until(f"the file chooser '{title}'", lambda: self.find_window(f"^{title}$"))
-        x, y, w, h = wait_until("the file chooser's size", lambda: (g := self.geometry(window))[3] > 300 and g)
+        x, y, w, h = wait_until("the file chooser's size", lambda: (g := self.geometry(window)) and g[3] > 300 and g)
         if not LAUNCHER:
             # The file name box: above the button row, right of its "file:" label.
             self.click_at(x + w // 2 + 10, y + h - 62)
@@ -654,9 +672,9 @@ class Session:
         # Load's place lies below the main window, so a click after the close meets nothing. The place
         # is read again for each click, from where the window has settled.
         for attempt in range(5):
-            if not self.find_window(f"^{title}$"):
+            if self.stays_closed(f"^{title}$"):
                 return   # closed by the last click, later than the wait
-            x, y, w, h = wait_until("the preview's size", lambda: (g := self.settled_geometry(window))[3] > 300 and g)
+            x, y, w, h = wait_until("the preview's size", lambda: (g := self.settled_geometry(f"^{title}$"))[3] > 300 and g)
             self.click_at(x + round(w * 462 / 622), y + round(h * 441 / 468))
             try:
                 wait_until(f"the window '{title}' to close", lambda: not self.find_window(f"^{title}$"), timeout=10)
@@ -723,7 +741,7 @@ def first_run(s):
     s.start_app()
 
     # Setup: wait for the sweep, tick both racks, Exit.
-    setup, dialog, panel = s.open_setup()
+    _, dialog, panel = s.open_setup()
     picture = wait_until("the sweep to end with two rack rows", lambda: s.sweep_ended_with_two_rows(panel),
                          interval=0.3)
     unticked = s.tick_box_area(picture, panel, 0)
@@ -740,7 +758,7 @@ def first_run(s):
         return all(area_distance(a, unticked) > 20 for a in areas) and areas[0]
 
     ticked = wait_until("both tick boxes ticked", ticked_boxes)
-    s.exit_setup(setup)
+    s.exit_setup()
 
     s.wait_for_links(since)
     s.wait_for_rack_buttons()
@@ -847,7 +865,7 @@ def second_run(s, ticked, unticked):
     s.wait_for_shown("the saved channel name", "label", name_field(0), TYPED_NAME, [OTHER_NAME, "Channel 1"])
     print(f"  the first rack shows '{TYPED_NAME}' again")
 
-    setup, _, panel = s.open_setup()
+    _, _, panel = s.open_setup()
     picture = wait_until("the sweep to end with two rack rows", lambda: s.sweep_ended_with_two_rows(panel),
                          interval=0.3)
     for k in range(len(RACKS)):
@@ -855,7 +873,7 @@ def second_run(s, ticked, unticked):
         if not area_distance(area, ticked) < area_distance(area, unticked):
             raise Failure(f"rack row {k + 1} is not ticked after the restart")
     print("  both rack rows ticked in the Setup dialog")
-    s.exit_setup(setup)
+    s.exit_setup()
 
     s.close_app_through_window_manager()
     s.check_commands(since, len(s.log.refresh()), {rack: [] for rack, _ in RACKS}, "second run")

@@ -34,7 +34,7 @@ def stop_with(s, signal_number):
 
 
 def tick_first_rack(s):
-    setup, dialog, panel = s.open_setup()
+    _, dialog, panel = s.open_setup()
     picture = e2e.wait_until("the sweep to end with the rack rows", lambda: s.sweep_ended_with_two_rows(panel),
                              interval=0.3)
     unticked = s.tick_box_area(picture, panel, 0)
@@ -43,7 +43,7 @@ def tick_first_rack(s):
     s.move(dialog[0] + 100, dialog[1] + dialog[3] + 40)
     e2e.wait_until("the first tick box ticked",
                    lambda: e2e.area_distance(s.tick_box_area(s.capture(), panel, 0), unticked) > 20)
-    s.exit_setup(setup)
+    s.exit_setup()
 
 
 def run(s):
